@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the demo and runs it from the build directory.  Any key ends it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+need_packages demo
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j "$(nproc)" --target tube_demo
+if [ -z "${DISPLAY:-}" ]; then
+   echo "No display: DISPLAY is not set. Run this from an X session, or start a virtual one:" >&2
+   echo "  Xvfb :99 -screen 0 640x480x16 & DISPLAY=:99 scripts/demo.sh" >&2
+   exit 1
+fi
+cd build
+exec ./tube_demo

@@ -1,0 +1,16 @@
+#include <allegro.h>
+
+#include "effects.h"
+#include "packed.h"
+
+int blend16(int a, int b, int weight)
+{
+   uint32_t s = static_cast<uint32_t>(scale5(weight));
+   return static_cast<int>(blend_scaled16(static_cast<uint32_t>(a), static_cast<uint32_t>(b), s));
+}
+
+int blend32(int a, int b, int weight)
+{
+   uint32_t s = static_cast<uint32_t>(scale8(weight));
+   return static_cast<int>(blend_scaled32(static_cast<uint32_t>(a), static_cast<uint32_t>(b), s));
+}

@@ -1,0 +1,4 @@
+#include <allegro.h>
+
+#include "effects.h"
+#include "packed.h"

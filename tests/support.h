@@ -1,0 +1,67 @@
+// Test support shared by the toolkit's and the demo's tests.
+#ifndef TUBEFX_TEST_SUPPORT_H
+#define TUBEFX_TEST_SUPPORT_H
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+// The library is started without a display (SYSTEM_NONE) and 16-bit colour
+// chosen before any test runs; see support.cpp.
+
+// ---- seeds -----------------------------------------------------------------
+// The seed of a random test: TUBEFX_SEED from the environment when set, else
+// a fresh one.  Put SEED_TRACE(seed) in the test so a failure prints it.
+uint64_t test_seed();
+#define SEED_TRACE(seed) SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun with TUBEFX_SEED=" + \
+                                      std::to_string(seed) + ")")
+
+using rng_t = std::mt19937_64;
+
+// A channel of `bits` bits biased toward 0 and all-ones (1/4 each), else uniform.
+uint32_t biased_channel(rng_t &rng, int bits);
+// A 5-6-5 pixel with each channel biased; the upper 16 bits random when wide.
+uint32_t biased16(rng_t &rng, bool wide = false);
+// An 8-8-8 pixel with each channel biased and a random top byte.
+uint32_t biased32(rng_t &rng);
+// A uniform integer in [lo, hi], biased toward the two ends (1/4 each).
+int biased_int(rng_t &rng, int lo, int hi);
+
+// ---- independent per-channel reference of the packed blends -----------------
+// Written from the per-channel statements, not from the packed steps.
+uint32_t ref_blend16(uint32_t a, uint32_t b, int weight);   // weight 0..31
+uint32_t ref_blend32(uint32_t a, uint32_t b, int weight);   // weight 0..255
+
+// ---- channels -----------------------------------------------------------------
+struct rgb { int r, g, b; };
+inline rgb channels16(uint32_t p) { return {int(p >> 11 & 31), int(p >> 5 & 63), int(p & 31)}; }
+inline rgb channels32(uint32_t p) { return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)}; }
+inline uint32_t make16(int r, int g, int b) { return uint32_t(r) << 11 | uint32_t(g) << 5 | uint32_t(b); }
+inline uint32_t make32(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+std::string hex(uint32_t v);
+
+// ---- guarded bitmaps ------------------------------------------------------------
+// A w x h memory bitmap of the given depth (16 or 32) that is a sub-bitmap of
+// a larger parent with `guard` pixels on every side, all filled with a known
+// pattern; guard_intact() tells whether anything outside w x h was written.
+struct guarded {
+   BITMAP *parent;
+   BITMAP *bmp;
+   int guard;
+   std::vector<uint32_t> saved;   // the parent's pixels after filling
+};
+guarded make_guarded(int depth, int w, int h, int guard = 3);
+void destroy_guarded(guarded &g);
+bool guard_intact(const guarded &g);   // true when no pixel outside bmp changed
+// Fill the inner bitmap with biased random pixels (top byte random for 32-bit).
+void fill_random(BITMAP *bmp, rng_t &rng);
+
+// Pixel access by depth.
+uint32_t get_px(const BITMAP *bmp, int x, int y);
+void put_px(BITMAP *bmp, int x, int y, uint32_t v);
+
+#endif
