@@ -22,6 +22,9 @@ void init_tube();
 // Advances the animation one step and recomputes tube_verts and ring_box.
 void update_tube();
 
+// Widens box for one far-ring vertex at (x, y), as update_tube does.
+void box_update(tube_box &box, float x, float y);
+
 // Fills ring_box in white on dest, then draws the 112 triangles far to near.
 void draw_tube(BITMAP *dest, BITMAP *texture);
 
