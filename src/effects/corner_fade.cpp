@@ -2,3 +2,124 @@
 
 #include "effects.h"
 #include "packed.h"
+
+// The weights are signed 32-bit fixed point with 16 fraction bits, the whole
+// weight being value >> 16.  A corner c enters as trunc(c * S); S is 65535/8
+// (16-bit) or 65535 (32-bit), so that a corner of 256 gives whole weight 31
+// or 255 and every value between the corners stays within the blend's range.
+// The accumulators add on uint32_t (wrapping) and are read as int32_t.
+
+namespace {
+
+// trunc(v) as a 32-bit word; values beyond the int32_t range saturate (they
+// come only from corners far outside 0..256, whose result is unspecified).
+uint32_t fixed_trunc(double v)
+{
+   if (v >= 2147483648.0)
+      return 0x7FFFFFFFu;
+   if (v <= -2147483649.0)
+      return 0x80000000u;
+   return static_cast<uint32_t>(static_cast<int32_t>(v));
+}
+
+// Corner values, edge steps and the row loop shared by both pixel sizes.
+struct fade_edges {
+   uint32_t left, right;            // values at column 0 and column W of the row
+   uint32_t left_step, right_step;  // added after each row
+};
+
+fade_edges start_edges(double scale, int h, int top_left, int top_right, int bottom_right, int bottom_left)
+{
+   const double q = scale / h;
+   // Differences in 64 bits: exact for every pair of ints.
+   const double dl = static_cast<double>(int64_t{bottom_left} - top_left);
+   const double dr = static_cast<double>(int64_t{bottom_right} - top_right);
+   return {fixed_trunc(top_left * scale), fixed_trunc(top_right * scale), fixed_trunc(dl * q),
+           fixed_trunc(dr * q)};
+}
+
+// (right - left) / W, truncated, on the signed 32-bit values.
+uint32_t pixel_step(const fade_edges &e, int w)
+{
+   const int32_t d = static_cast<int32_t>(e.right - e.left);
+   return static_cast<uint32_t>(d / w);
+}
+
+void next_row(fade_edges &e)
+{
+   e.left += e.left_step;
+   e.right += e.right_step;
+}
+
+// The whole weight of a running value (arithmetic shift).
+int32_t whole_weight(uint32_t v)
+{
+   return static_cast<int32_t>(v) >> 16;
+}
+
+// scale5 / scale8 without a division for the weights that corners within
+// 0..256 produce (0..31, 0..255); any other weight takes the division, so the
+// result equals blend16 / blend32 of the whole weight for every weight.
+uint32_t fade_scale5(int32_t w)
+{
+   if (static_cast<uint32_t>(w) <= 31u)
+      return static_cast<uint32_t>(w + (w == 31));
+   return static_cast<uint32_t>(scale5(w));
+}
+
+uint32_t fade_scale8(int32_t w)
+{
+   if (static_cast<uint32_t>(w) <= 255u)
+      return static_cast<uint32_t>(w + (w == 255));
+   return static_cast<uint32_t>(scale8(w));
+}
+
+}  // namespace
+
+void corner_fade16(BITMAP *dst, const BITMAP *src1, const BITMAP *src2,
+                   int top_left, int top_right, int bottom_right, int bottom_left)
+{
+   const int w = src1->w, h = src1->h;
+   if (w <= 0 || h <= 0)
+      return;
+   fade_edges e = start_edges(8191.875, h, top_left, top_right, bottom_right, bottom_left);
+
+   for (int y = 0; y < h; y++) {
+      const uint16_t *a = reinterpret_cast<const uint16_t *>(src1->line[y]);
+      const uint16_t *b = reinterpret_cast<const uint16_t *>(src2->line[y]);
+      uint16_t *out = reinterpret_cast<uint16_t *>(dst->line[y]);
+      const uint32_t step = pixel_step(e, w);
+      uint32_t v = e.left;
+      // blend16(a[x], b[x], v >> 16); both read before out[x] is written.
+      for (int x = 0; x < w; x++) {
+         const uint32_t s = fade_scale5(whole_weight(v));
+         out[x] = static_cast<uint16_t>(pack16(blend_spread16(spread16(a[x]), spread16(b[x]), s)));
+         v += step;
+      }
+      next_row(e);
+   }
+}
+
+void corner_fade32(BITMAP *dst, const BITMAP *src1, const BITMAP *src2,
+                   int top_left, int top_right, int bottom_right, int bottom_left)
+{
+   const int w = dst->w, h = dst->h;
+   if (w <= 0 || h <= 0)
+      return;
+   fade_edges e = start_edges(65535.0, h, top_left, top_right, bottom_right, bottom_left);
+
+   for (int y = 0; y < h; y++) {
+      const uint32_t *a = reinterpret_cast<const uint32_t *>(src1->line[y]);
+      const uint32_t *b = reinterpret_cast<const uint32_t *>(src2->line[y]);
+      uint32_t *out = reinterpret_cast<uint32_t *>(dst->line[y]);
+      const uint32_t step = pixel_step(e, w);
+      uint32_t v = e.left;
+      // blend32(a[x], b[x], v >> 16); both read before out[x] is written.
+      for (int x = 0; x < w; x++) {
+         const uint32_t s = fade_scale8(whole_weight(v));
+         out[x] = blend_scaled32(a[x], b[x], s);
+         v += step;
+      }
+      next_row(e);
+   }
+}
