@@ -1,0 +1,196 @@
+/* tubefx from C: four effects live in a 640x400 window, one per 320x200
+ * panel: a motion trail behind spinning anti-aliased lines, a tint that
+ * pulses toward a colour, a four-corner crossfade that sweeps between the
+ * image and a pattern, and a fountain of sub-pixel splats.
+ *
+ *   tubefx_example [image.pcx]      (default XMetal.pcx; any key ends it)
+ *
+ * Without the image a made-up pattern stands in for it.
+ */
+#include <allegro.h>
+#include <tubefx/effects.h>
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#define PANEL_W 320
+#define PANEL_H 200
+#define PARTICLES 300
+
+static volatile int ticks = 0;
+static volatile int close_requested = 0;
+
+static void tick(void)
+{
+   ticks++;
+}
+END_OF_STATIC_FUNCTION(tick)
+
+static void close_button(void)
+{
+   close_requested = 1;
+}
+
+/* The toolkit's 16-bit pixels are 5-6-5. */
+static int rgb16(int r, int g, int b)
+{
+   return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+}
+
+static void make_pattern(BITMAP *bmp)
+{
+   int x, y;
+   for (y = 0; y < bmp->h; y++)
+      for (x = 0; x < bmp->w; x++) {
+         int check = ((x >> 4) ^ (y >> 4)) & 1;
+         putpixel(bmp, x, y, rgb16(check ? 40 + x / 2 : 200, 60 + y / 2, check ? 160 : 40 + x / 3));
+      }
+}
+
+static void make_gradient(BITMAP *bmp)
+{
+   int x, y;
+   for (y = 0; y < bmp->h; y++)
+      for (x = 0; x < bmp->w; x++)
+         putpixel(bmp, x, y, rgb16(x * 255 / bmp->w, y * 255 / bmp->h, 255 - x * 255 / bmp->w));
+}
+
+struct particle {
+   float x, y, vx, vy;
+   int colour;
+};
+
+static void launch(struct particle *p)
+{
+   p->x = PANEL_W / 2 + (float)(rand() % 100) / 25.0f;
+   p->y = PANEL_H - 10;
+   p->vx = (float)(rand() % 2001 - 1000) / 1000.0f;
+   p->vy = -2.0f - (float)(rand() % 1000) / 500.0f;
+   p->colour = rgb16(255, 160 + rand() % 96, 64 + rand() % 192);
+}
+
+/* Trail: the last frame faded by 22/32 toward black, then new lines on top. */
+static void draw_trail(BITMAP *prev, BITMAP *cur, int t)
+{
+   int i;
+   clear_to_color(cur, 0);
+   trail_blend16(prev, cur);
+   for (i = 0; i < 6; i++) {
+      float a = (float)t * 0.031f + (float)i * 1.0472f;
+      float r = 60.0f + 30.0f * sinf((float)t * 0.017f + (float)i);
+      float cx = PANEL_W / 2.0f, cy = PANEL_H / 2.0f;
+      float x1 = cx + cosf(a) * 15.0f, y1 = cy + sinf(a) * 15.0f;
+      float x2 = cx + cosf(a) * r * 1.6f, y2 = cy + sinf(a) * r;
+      uint16_t colour = (uint16_t)rgb16(140 + 20 * i, 255 - 25 * i, 255);
+      /* Two lines half a pixel apart make one a little bolder. */
+      aa_line16(cur, x1, y1, x2, y2, colour);
+      aa_line16(cur, x1 + 0.5f, y1 + 0.5f, x2 + 0.5f, y2 + 0.5f, colour);
+   }
+}
+
+int main(int argc, char **argv)
+{
+   const char *image_file = argc > 1 ? argv[1] : "XMetal.pcx";
+   BITMAP *image, *pattern, *trail[2], *tinted, *faded, *sparks;
+   PALETTE palette;
+   struct particle particles[PARTICLES];
+   int t = 0, shown = -1, i;
+
+   if (allegro_init() != 0) {
+      fprintf(stderr, "tubefx_example: cannot start Allegro: %s\n",
+              allegro_error[0] ? allegro_error : "no system driver (is DISPLAY set?)");
+      return 1;
+   }
+   install_keyboard();
+   install_timer();
+   set_color_depth(16);
+   if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 2 * PANEL_W, 2 * PANEL_H, 0, 0) != 0) {
+      fprintf(stderr, "tubefx_example: cannot open a %dx%d window (is DISPLAY set?): %s\n", 2 * PANEL_W,
+              2 * PANEL_H, allegro_error);
+      return 1;
+   }
+   set_window_title("tubefx example - any key ends it");
+   set_close_button_callback(close_button);
+
+   image = create_bitmap_ex(16, PANEL_W, PANEL_H);
+   pattern = create_bitmap_ex(16, PANEL_W, PANEL_H);
+   trail[0] = create_bitmap_ex(16, PANEL_W, PANEL_H);
+   trail[1] = create_bitmap_ex(16, PANEL_W, PANEL_H);
+   tinted = create_bitmap_ex(16, PANEL_W, PANEL_H);
+   faded = create_bitmap_ex(16, PANEL_W, PANEL_H);
+   sparks = create_bitmap_ex(16, PANEL_W, PANEL_H);
+   if (!image || !pattern || !trail[0] || !trail[1] || !tinted || !faded || !sparks) {
+      allegro_exit();
+      fprintf(stderr, "tubefx_example: out of memory\n");
+      return 1;
+   }
+   make_pattern(pattern);
+   if (load_fitted(image, image_file, palette) != 0) {
+      fprintf(stderr, "tubefx_example: cannot load %s; showing a pattern instead\n", image_file);
+      make_gradient(image);
+   }
+   clear_to_color(trail[0], 0);
+   clear_to_color(trail[1], 0);
+   clear_to_color(sparks, 0);
+   srand(1);
+   for (i = 0; i < PARTICLES; i++) {
+      launch(&particles[i]);
+      particles[i].y -= (float)(rand() % PANEL_H);
+   }
+
+   LOCK_VARIABLE(ticks);
+   LOCK_FUNCTION(tick);
+   install_int_ex(tick, BPS_TO_TIMER(60));
+
+   while (!keypressed() && !close_requested) {
+      /* One step of every effect per tick, then one picture. */
+      while (t < ticks) {
+         int level = (int)(127.5f + 127.5f * sinf((float)t * 0.03f));
+         int sweep = (int)(128.0f + 128.0f * sinf((float)t * 0.02f));
+
+         draw_trail(trail[t & 1], trail[(t + 1) & 1], t);
+
+         tint16(image, tinted, (t / 200) & 1 ? rgb16(0, 64, 255) : rgb16(255, 40, 0), level);
+
+         corner_fade16(faded, image, pattern, sweep, 256 - sweep, sweep, 256 - sweep);
+
+         tint16(sparks, sparks, 0, 40);
+         for (i = 0; i < PARTICLES; i++) {
+            struct particle *p = &particles[i];
+            p->x += p->vx;
+            p->y += p->vy;
+            p->vy += 0.03f;
+            if (splat16(sparks, p->x, p->y, (uint16_t)p->colour) != 0 && p->vy > 0.0f)
+               launch(p);
+         }
+         t++;
+      }
+      if (shown == t) {
+         rest(1);
+         continue;
+      }
+      shown = t;
+      textout_ex(trail[t & 1], font, "trail_blend16 + aa_line16", 4, 4, rgb16(255, 255, 255), -1);
+      textout_ex(tinted, font, "tint16", 4, 4, rgb16(255, 255, 255), -1);
+      textout_ex(faded, font, "corner_fade16", 4, 4, rgb16(255, 255, 255), -1);
+      blit(trail[t & 1], screen, 0, 0, 0, 0, PANEL_W, PANEL_H);
+      blit(tinted, screen, 0, 0, PANEL_W, 0, PANEL_W, PANEL_H);
+      blit(faded, screen, 0, 0, 0, PANEL_H, PANEL_W, PANEL_H);
+      blit(sparks, screen, 0, 0, PANEL_W, PANEL_H, PANEL_W, PANEL_H);
+      textout_ex(screen, font, "splat16", PANEL_W + 4, PANEL_H + 4, makecol(255, 255, 255), -1);
+   }
+   if (keypressed())
+      readkey();
+
+   remove_int(tick);
+   destroy_bitmap(image);
+   destroy_bitmap(pattern);
+   destroy_bitmap(trail[0]);
+   destroy_bitmap(trail[1]);
+   destroy_bitmap(tinted);
+   destroy_bitmap(faded);
+   destroy_bitmap(sparks);
+   return 0;
+}
+END_OF_MAIN()
