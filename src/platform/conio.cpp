@@ -1,1 +1,201 @@
+// The console keyboard on Linux/X11.  A key comes from one of three sources:
+//
+// - standard input: the controlling terminal, switched to non-canonical
+//   mode without echo on first use (keys typed before that stay in the
+//   terminal's buffer and still count), or a pipe or file.  End of file is
+//   not a key; after it standard input is no longer polled.
+// - the library's keyboard driver, installed here as soon as a graphics
+//   mode is set: under X the window (fullscreen or not) has the keyboard,
+//   and its events reach nobody unless that driver is installed.
+// - the window's close button, which ends the program like a key.
+//
+// A byte seen on standard input is held here until getch takes it, so that
+// kbhit can leave it waiting.  The terminal's settings are restored at exit
+// and on SIGINT, SIGTERM, SIGHUP and SIGQUIT; the handlers then pass the
+// signal on to the one installed before (the library's, which closes the
+// window) or to the default action.  They are installed on first use, after
+// the library has installed its own.
 #include "conio.h"
+
+#include <allegro.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+const int caught_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+const int signal_count = sizeof caught_signals / sizeof caught_signals[0];
+struct sigaction previous_actions[signal_count];
+
+bool stdin_started = false;
+bool stdin_open = true;                 // false after end of file or an error
+int held_byte = -1;                     // read from stdin, not yet taken
+
+termios saved_termios;
+volatile sig_atomic_t termios_changed = 0;
+
+bool window_started = false;
+bool keyboard_ok = false;
+std::atomic<bool> close_requested{false};   // set by the library's event thread
+int second_code = -1;                   // scan code after an extended key's 0
+
+void restore_terminal()
+{
+   if (termios_changed) {
+      tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
+      termios_changed = 0;
+   }
+}
+
+void on_signal(int sig)
+{
+   restore_terminal();
+   for (int i = 0; i < signal_count; i++) {
+      if (caught_signals[i] != sig)
+         continue;
+      const struct sigaction &prev = previous_actions[i];
+      if (!(prev.sa_flags & SA_SIGINFO) && prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN)
+         prev.sa_handler(sig);
+   }
+   // Still here: end the way the signal ends a process by default.
+   signal(sig, SIG_DFL);
+   raise(sig);
+}
+
+void catch_signals()
+{
+   for (int i = 0; i < signal_count; i++) {
+      struct sigaction action = {};
+      action.sa_handler = on_signal;
+      // Not blocked while handled: the library's handler, and the default
+      // action after it, end the process with raise() and expect it to
+      // take effect at once (the library aborts when it returns).
+      action.sa_flags = SA_NODEFER;
+      sigemptyset(&action.sa_mask);
+      sigaction(caught_signals[i], &action, &previous_actions[i]);
+      // A signal the caller chose to ignore stays ignored.
+      if (!(previous_actions[i].sa_flags & SA_SIGINFO) && previous_actions[i].sa_handler == SIG_IGN)
+         sigaction(caught_signals[i], &previous_actions[i], nullptr);
+   }
+}
+
+void start_stdin()
+{
+   stdin_started = true;
+   catch_signals();
+   if (!isatty(STDIN_FILENO))
+      return;
+   // A background job must not touch the terminal (it would be stopped).
+   if (tcgetpgrp(STDIN_FILENO) != getpgrp()) {
+      stdin_open = false;
+      return;
+   }
+   if (tcgetattr(STDIN_FILENO, &saved_termios) != 0)
+      return;
+   termios raw = saved_termios;
+   raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
+   raw.c_cc[VMIN] = 1;
+   raw.c_cc[VTIME] = 0;
+   std::atexit(restore_terminal);
+   // TCSANOW, not TCSAFLUSH: a key typed ahead must stay waiting.
+   termios_changed = 1;
+   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0)
+      termios_changed = 0;
+}
+
+void on_close_button()
+{
+   close_requested = true;
+}
+
+void start_window()
+{
+   window_started = true;
+   keyboard_ok = install_keyboard() == 0;
+   set_close_button_callback(on_close_button);
+}
+
+void start()
+{
+   if (!stdin_started)
+      start_stdin();
+   if (!window_started && screen != nullptr)
+      start_window();
+}
+
+// Polls standard input once without waiting (timeout_ms 0) or up to
+// timeout_ms; holds a byte that arrived.  True when a byte is held.
+bool poll_stdin(int timeout_ms)
+{
+   if (held_byte >= 0)
+      return true;
+   if (!stdin_open)
+      return false;
+   pollfd p = {STDIN_FILENO, POLLIN, 0};
+   if (poll(&p, 1, timeout_ms) <= 0)
+      return false;
+   unsigned char c;
+   ssize_t n = read(STDIN_FILENO, &c, 1);
+   if (n == 1) {
+      held_byte = c;
+      return true;
+   }
+   if (n == 0 || (errno != EINTR && errno != EAGAIN))
+      stdin_open = false;
+   return false;
+}
+
+bool window_key_waiting()
+{
+   return keyboard_ok && screen != nullptr && keypressed();
+}
+
+}  // namespace
+
+int kbhit()
+{
+   start();
+   if (held_byte >= 0 || second_code >= 0 || close_requested)
+      return 1;
+   return poll_stdin(0) || window_key_waiting();
+}
+
+int getch()
+{
+   for (;;) {
+      start();
+      if (second_code >= 0) {
+         int c = second_code;
+         second_code = -1;
+         return c;
+      }
+      if (poll_stdin(0)) {
+         int c = held_byte;
+         held_byte = -1;
+         return c;
+      }
+      if (window_key_waiting()) {
+         int k = readkey();
+         // An extended key gives 0 first and its scan code on the next call.
+         if ((k & 0xff) == 0)
+            second_code = k >> 8 & 0xff;
+         return k & 0xff;
+      }
+      if (close_requested.exchange(false))
+         return 27;   // the close button reads as Escape
+      if (stdin_open) {
+         poll_stdin(10);
+      } else {
+         timespec pause = {0, 10000000};
+         nanosleep(&pause, nullptr);
+      }
+   }
+}
