@@ -2,6 +2,9 @@
 
 #include "effects.h"
 #include "packed.h"
+#ifdef TUBEFX_HAVE_SIMD
+#include "simd.h"
+#endif
 
 // The weights are signed 32-bit fixed point with 16 fraction bits, the whole
 // weight being value >> 16.  A corner c enters as trunc(c * S); S is 65535/8
@@ -90,6 +93,12 @@ void corner_fade16(BITMAP *dst, const BITMAP *src1, const BITMAP *src2,
       uint16_t *out = reinterpret_cast<uint16_t *>(dst->line[y]);
       const uint32_t step = pixel_step(e, w);
       uint32_t v = e.left;
+#ifdef TUBEFX_HAVE_SIMD
+      if (fade_row16_simd(a, b, out, w, v, step)) {
+         next_row(e);
+         continue;
+      }
+#endif
       // blend16(a[x], b[x], v >> 16); both read before out[x] is written.
       for (int x = 0; x < w; x++) {
          const uint32_t s = fade_scale5(whole_weight(v));
@@ -114,6 +123,12 @@ void corner_fade32(BITMAP *dst, const BITMAP *src1, const BITMAP *src2,
       uint32_t *out = reinterpret_cast<uint32_t *>(dst->line[y]);
       const uint32_t step = pixel_step(e, w);
       uint32_t v = e.left;
+#ifdef TUBEFX_HAVE_SIMD
+      if (fade_row32_simd(a, b, out, w, v, step)) {
+         next_row(e);
+         continue;
+      }
+#endif
       // blend32(a[x], b[x], v >> 16); both read before out[x] is written.
       for (int x = 0; x < w; x++) {
          const uint32_t s = fade_scale8(whole_weight(v));
