@@ -32,14 +32,22 @@ int blend32(int a, int b, int weight);
  * Nothing is printed.  Returns 0 on success; on failure target and palette
  * are left untouched and the result is
  *   1  the file cannot be opened or is not a regular file;
- *   2  refused before loading: too short, not run-length encoded PCX
+ *   2  refused before loading: too short, larger than 128 + 6 x 16M + 769
+ *      bytes (about 96 MiB: the most an image within these limits needs,
+ *      every byte stored as a run of one), not run-length encoded PCX
  *      (manufacturer 10, encoding 1), not 8 bits per pixel in 1 plane
  *      (paletted) or 3 planes (24-bit), window inverted, a side above 8192
  *      or more than 16M pixels, bytes per line below the width or above
  *      8192 or times the height above 16M, image data cut short or a run
  *      past the end of its scan line, or an 8-bit image without its
  *      256-colour palette;
- *   3  the loader failed, or its bitmap differs in depth from target. */
+ *   3  the loader failed, or its bitmap differs in depth from target.
+ * The file is read once, into memory, and checked there before the loader
+ * decodes those bytes, so the work is bounded by its size: a refused file
+ * costs at most one buffer of its size (none when the size or the header is
+ * refused), and a file taken at most its size plus 3 bytes a pixel (the
+ * decoded image) plus the target's bytes a pixel (its converted copy), under
+ * 210 MiB at the limits. */
 int load_fitted(BITMAP *target, const char *filename, PALETTE palette);
 
 /* Moves every pixel of the top-left 320x200 area of frame 22/32 of the way

@@ -1,10 +1,12 @@
 #include <allegro.h>
 
 #include "effects.h"
+#include "load_fitted_mem.h"
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,14 +16,16 @@
 // comes back as a bitmap of negative size, a huge one overflows the size of
 // the allocation and crashes, a short scan line or short data leaves pixels
 // it never read, and an 8-bit image without its 256-colour palette takes
-// its colours from whatever the palette held.  So the file is read here
-// first, header and run-length data, and only a file the loader decodes
-// exactly as stored is handed to it.
+// its colours from whatever the palette held.  So the file is read into
+// memory once, header and run-length data are checked there, and only bytes
+// that the loader decodes exactly as stored are handed to it, the same bytes,
+// through a packfile that reads from the buffer.
 
 namespace {
 
 const int max_side = 8192;
 const long max_area = 16L * 1024 * 1024;   // pixels, and bytes per plane
+const int header_size = 128;
 
 // The loader's fields of the 128-byte PCX header.
 struct pcx_header {
@@ -62,52 +66,28 @@ bool header_acceptable(const pcx_header &p)
    return p.bytes_per_line >= w && p.bytes_per_line <= max_side && long(p.bytes_per_line) * h <= max_area;
 }
 
-// Buffered reads from a file descriptor; next() gives -1 at the end or on
-// an error.
-struct reader {
-   int fd;
-   unsigned char buf[65536];
-   ssize_t len, pos;
-   bool failed;
-};
-
-int next(reader &r)
+// Walks the run-length data (after the header) the way the loader consumes
+// it.  Every scan line (bytes_per_line x planes bytes) must be there in full
+// and no run may reach past its end (the loader would drop the rest of it
+// and shift what follows).  An 8-bit image must then carry its 256-colour
+// palette: the loader takes the first marker byte 12 after the data and the
+// 768 bytes after it.  The work is bounded by the size of the data.
+bool data_acceptable(const unsigned char *data, size_t size, const pcx_header &p)
 {
-   if (r.pos == r.len) {
-      if (r.failed)
-         return -1;
-      do
-         r.len = read(r.fd, r.buf, sizeof r.buf);
-      while (r.len < 0 && errno == EINTR);
-      r.pos = 0;
-      if (r.len <= 0) {
-         r.len = 0;
-         r.failed = true;
-         return -1;
-      }
-   }
-   return r.buf[r.pos++];
-}
-
-// Walks the run-length data the way the loader consumes it.  Every scan line
-// (bytes_per_line x planes bytes) must be there in full and no run may reach
-// past its end (the loader would drop the rest of it and shift what follows).
-// An 8-bit image must then carry its 256-colour palette: the loader takes
-// the first marker byte 12 after the data and the 768 bytes after it.
-bool data_acceptable(reader &r, const pcx_header &p)
-{
-   long line = long(p.bytes_per_line) * p.planes;
-   long rows = long(p.ymax) - p.ymin + 1;
+   const long line = long(p.bytes_per_line) * p.planes;
+   const long rows = long(p.ymax) - p.ymin + 1;
+   size_t pos = 0;
    for (long y = 0; y < rows; y++) {
       long x = 0;
       while (x < line) {
-         int c = next(r);
-         if (c < 0)
+         if (pos == size)
             return false;
+         int c = data[pos++];
          if ((c & 0xC0) == 0xC0) {
-            x += c & 0x3F;
-            if (next(r) < 0)
+            if (pos == size)
                return false;
+            pos++;
+            x += c & 0x3F;
          }
          else
             x++;
@@ -117,56 +97,110 @@ bool data_acceptable(reader &r, const pcx_header &p)
    }
    if (p.planes == 3)
       return true;
-   int c;
-   while ((c = next(r)) >= 0 && c != 12) {
-   }
-   if (c < 0)
+   const void *marker = std::memchr(data + pos, 12, size - pos);
+   if (!marker)
       return false;
-   for (int i = 0; i < 768; i++)
-      if (next(r) < 0)
-         return false;
-   return true;
+   pos = size_t(static_cast<const unsigned char *>(marker) - data) + 1;
+   return size - pos >= 768;
 }
 
-// 0 when the file may go to the loader, else the return value of load_fitted.
-int check_file(const char *filename)
+// A read-only packfile over a buffer, for the loader.
+struct memory_file {
+   const unsigned char *data;
+   size_t size, pos;
+};
+
+int mem_fclose(void *) { return 0; }
+
+int mem_getc(void *user)
 {
-   // Non-blocking, so that a FIFO or a device is refused instead of waited on.
-   int fd = open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-   if (fd < 0)
-      return 1;
-   int result = 0;
-   struct stat st;
-   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      close(fd);
-      return 1;
-   }
-   auto r = std::make_unique<reader>();
-   r->fd = fd;
-   unsigned char h[128];
-   int i = 0, c = 0;
-   while (i < 128 && (c = next(*r)) >= 0)
-      h[i++] = static_cast<unsigned char>(c);
-   if (i < 128)
-      result = 2;
-   else {
-      pcx_header p = parse_header(h);
-      if (!header_acceptable(p) || !data_acceptable(*r, p))
-         result = 2;
-   }
-   close(fd);
-   return result;
+   memory_file *m = static_cast<memory_file *>(user);
+   return m->pos < m->size ? m->data[m->pos++] : EOF;
 }
+
+int mem_ungetc(int c, void *user)
+{
+   memory_file *m = static_cast<memory_file *>(user);
+   if (m->pos == 0 || m->data[m->pos - 1] != (c & 0xFF))
+      return EOF;
+   m->pos--;
+   return c & 0xFF;
+}
+
+long mem_fread(void *p, long n, void *user)
+{
+   memory_file *m = static_cast<memory_file *>(user);
+   if (n <= 0)
+      return 0;
+   size_t k = m->size - m->pos < size_t(n) ? m->size - m->pos : size_t(n);
+   std::memcpy(p, m->data + m->pos, k);
+   m->pos += k;
+   return long(k);
+}
+
+int mem_putc(int, void *) { return EOF; }
+long mem_fwrite(const void *, long, void *) { return 0; }
+
+// Forward from the current position, as pack_fseek.
+int mem_fseek(void *user, int offset)
+{
+   memory_file *m = static_cast<memory_file *>(user);
+   if (offset < 0 || size_t(offset) > m->size - m->pos)
+      return -1;
+   m->pos += size_t(offset);
+   return 0;
+}
+
+int mem_feof(void *user)
+{
+   memory_file *m = static_cast<memory_file *>(user);
+   return m->pos >= m->size;
+}
+
+int mem_ferror(void *) { return 0; }
+
+const PACKFILE_VTABLE memory_vtable = {mem_fclose, mem_getc,   mem_ungetc, mem_fread, mem_putc,
+                                       mem_fwrite, mem_fseek, mem_feof,   mem_ferror};
+
+// Reads up to n bytes at buf; returns the count read, or -1 on an error.
+long read_full(int fd, unsigned char *buf, long n)
+{
+   long done = 0;
+   while (done < n) {
+      ssize_t got = read(fd, buf + done, size_t(n - done));
+      if (got < 0 && errno == EINTR)
+         continue;
+      if (got < 0)
+         return -1;
+      if (got == 0)
+         break;
+      done += got;
+   }
+   return done;
+}
+
+struct fd_closer {
+   int fd;
+   ~fd_closer() { close(fd); }
+};
 
 }  // namespace
 
-int load_fitted(BITMAP *target, const char *filename, PALETTE palette)
+int load_fitted_mem(BITMAP *target, const unsigned char *data, size_t size, PALETTE palette)
 {
-   if (int refused = check_file(filename))
-      return refused;
+   if (size < size_t(header_size) || size > size_t(load_fitted_max_file))
+      return 2;
+   pcx_header p = parse_header(data);
+   if (!header_acceptable(p) || !data_acceptable(data + header_size, size - header_size, p))
+      return 2;
+   memory_file file = {data, size, 0};
+   PACKFILE *f = pack_fopen_vtable(&memory_vtable, &file);
+   if (!f)
+      return 3;
    PALETTE loaded;
    std::memset(loaded, 0, sizeof loaded);
-   BITMAP *image = load_pcx(filename, loaded);
+   BITMAP *image = load_pcx_pf(f, loaded);
+   pack_fclose(f);
    if (!image)
       return 3;
    if (bitmap_color_depth(image) != bitmap_color_depth(target) || image->w <= 0 || image->h <= 0) {
@@ -178,4 +212,36 @@ int load_fitted(BITMAP *target, const char *filename, PALETTE palette)
    if (palette)
       std::memcpy(palette, loaded, sizeof loaded);
    return 0;
+}
+
+int load_fitted(BITMAP *target, const char *filename, PALETTE palette)
+{
+   // Non-blocking, so that a FIFO or a device is refused instead of waited on.
+   int fd = open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+   if (fd < 0)
+      return 1;
+   fd_closer closer{fd};
+   struct stat st;
+   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+      return 1;
+   if (st.st_size < header_size || st.st_size > load_fitted_max_file)
+      return 2;
+   // The header first, so that a file refused by it is not read further.
+   unsigned char header[header_size];
+   long got = read_full(fd, header, header_size);
+   if (got < 0)
+      return 1;
+   if (got < header_size || !header_acceptable(parse_header(header)))
+      return 2;
+   // The rest, at most the size seen above: a file that grows meanwhile is
+   // cut there, one that shrinks is taken as it is now.
+   long size = long(st.st_size);
+   std::unique_ptr<unsigned char[]> data(new (std::nothrow) unsigned char[size_t(size)]);
+   if (!data)
+      return 3;
+   std::memcpy(data.get(), header, header_size);
+   got = read_full(fd, data.get() + header_size, size - header_size);
+   if (got < 0)
+      return 1;
+   return load_fitted_mem(target, data.get(), size_t(header_size + got), palette);
 }

@@ -1,0 +1,216 @@
+// Bounded work in load_fitted: the largest files it takes allocate no more
+// than its header comment states, and hostile files (a huge claimed size
+// with little data, runs that never end a line, files of zeros up to and
+// past the size limit) are refused at once, without a large allocation.
+#include "support.h"
+
+#include "effects.h"
+#include "heap_probe.h"
+#include "load_fitted_mem.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const int64_t MiB = 1024 * 1024;
+const int64_t slack = MiB;   // the library's small allocations around a load
+
+struct temp_dir {
+   std::string path;
+   temp_dir()
+   {
+      char tmpl[] = "/tmp/test_load_bounds.XXXXXX";
+      const char *p = mkdtemp(tmpl);
+      path = p ? p : "";
+   }
+   ~temp_dir()
+   {
+      if (!path.empty())
+         std::system(("rm -rf '" + path + "'").c_str());
+   }
+};
+
+void put16(std::vector<uint8_t> &b, size_t at, int v)
+{
+   b[at] = uint8_t(v & 0xFF);
+   b[at + 1] = uint8_t(v >> 8 & 0xFF);
+}
+
+// A PCX header of w x h, 8 bits per pixel in `planes` planes.
+std::vector<uint8_t> header(int w, int h, int planes, int bytes_per_line)
+{
+   std::vector<uint8_t> b(128, 0);
+   b[0] = 10;
+   b[1] = 5;
+   b[2] = 1;
+   b[3] = 8;
+   put16(b, 8, w - 1);
+   put16(b, 10, h - 1);
+   b[65] = uint8_t(planes);
+   put16(b, 66, bytes_per_line);
+   return b;
+}
+
+// Run-length data of h lines of `line` bytes in runs of up to 63.
+void append_runs(std::vector<uint8_t> &b, long line, long h)
+{
+   for (long y = 0; y < h; y++)
+      for (long x = 0; x < line; x += 63) {
+         long n = line - x < 63 ? line - x : 63;
+         b.push_back(uint8_t(0xC0 | n));
+         b.push_back(uint8_t(0x40 + y % 64));
+      }
+}
+
+void append_palette(std::vector<uint8_t> &b)
+{
+   b.push_back(12);
+   for (int i = 0; i < 768; i++)
+      b.push_back(uint8_t(i % 64 * 4));
+}
+
+// A file: `head` bytes, then zeros (a hole) up to `size` less the tail's
+// length, then `tail`.  size 0 means no padding.
+struct file_spec {
+   const char *name;
+   std::vector<uint8_t> head;
+   int64_t size;
+   std::vector<uint8_t> tail;
+};
+
+int64_t write_spec(const std::string &path, const file_spec &s)
+{
+   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+   if (fd < 0)
+      return -1;
+   bool ok = s.head.empty() || write(fd, s.head.data(), s.head.size()) == ssize_t(s.head.size());
+   int64_t total = int64_t(s.head.size());
+   if (ok && s.size > 0) {
+      total = s.size;
+      ok = ftruncate(fd, off_t(s.size - int64_t(s.tail.size()))) == 0 &&
+           lseek(fd, 0, SEEK_END) == off_t(s.size - int64_t(s.tail.size()));
+   }
+   if (ok && !s.tail.empty()) {
+      ok = write(fd, s.tail.data(), s.tail.size()) == ssize_t(s.tail.size());
+      if (s.size == 0)
+         total += int64_t(s.tail.size());
+   }
+   close(fd);
+   return ok ? total : -1;
+}
+
+struct load_run {
+   int result;
+   int64_t peak;   // the most held above what was held before the call
+   double seconds;
+};
+
+load_run run_load(BITMAP *target, const std::string &path)
+{
+   PALETTE pal;
+   heap_reset_peak();
+   heap_counts before = heap_now();
+   auto t0 = std::chrono::steady_clock::now();
+   int result = load_fitted(target, path.c_str(), pal);
+   auto t1 = std::chrono::steady_clock::now();
+   heap_counts after = heap_now();
+   return {result, after.peak_bytes - before.live_bytes, std::chrono::duration<double>(t1 - t0).count()};
+}
+
+std::string mib(int64_t bytes) { return std::to_string(double(bytes) / double(MiB)) + " MiB"; }
+
+}  // namespace
+
+TEST(load_bounds, the_size_limit_is_the_largest_file_an_image_within_the_limits_needs)
+{
+   // 3 planes of 16M bytes, every byte a run of one (2 bytes), then the
+   // marker and the palette of an 8-bit image.
+   EXPECT_EQ(load_fitted_max_file, 128 + 2L * 3 * 16 * MiB + 1 + 768);
+}
+
+// What a file taken costs at most: its size, 3 bytes a pixel for the decoded
+// image and the target's 2 bytes a pixel for its converted copy.
+TEST(load_bounds, files_taken_at_the_limits_allocate_within_the_stated_bound)
+{
+   temp_dir dir;
+   ASSERT_FALSE(dir.path.empty());
+   std::vector<uint8_t> wide24 = header(8192, 2048, 3, 8192), wide8 = header(8192, 2048, 1, 8192);
+   append_runs(wide24, 3L * 8192, 2048);
+   append_runs(wide8, 8192, 2048);
+   append_palette(wide8);
+   std::vector<uint8_t> tiny = header(1, 1, 1, 1), palette;
+   tiny.push_back(0x21);
+   append_palette(palette);
+   struct row { file_spec spec; int64_t pixels; };
+   const row rows[] = {
+      {{"8192x2048, 24-bit", wide24, 0, {}}, 8192L * 2048},
+      {{"8192x2048, 8-bit", wide8, 0, {}}, 8192L * 2048},
+      // The largest file taken: a 1x1 image, the rest zeros until its palette.
+      {{"a file of the largest size", tiny, load_fitted_max_file, palette}, 1},
+   };
+   BITMAP *target = create_bitmap_ex(16, 64, 64);
+   for (const row &r : rows) {
+      SCOPED_TRACE(r.spec.name);
+      std::string path = dir.path + "/taken.pcx";
+      int64_t size = write_spec(path, r.spec);
+      ASSERT_GT(size, 0);
+      load_run got = run_load(target, path);
+      ASSERT_EQ(got.result, 0);
+      int64_t bound = size + 5 * r.pixels + slack;
+      EXPECT_LE(got.peak, bound) << "held " << mib(got.peak) << " at once, bound " << mib(bound) << " ("
+                                 << heap_probe_kind() << ")";
+      EXPECT_GE(got.peak, size) << "the file is read into memory once, whole";
+   }
+   destroy_bitmap(target);
+}
+
+// Refused in well under 2 s (a hang guard, not a speed test), holding no
+// more than the file's size, or next to nothing when the size or the
+// header is refused before the file is read.
+TEST(load_bounds, hostile_files_are_refused_at_once_without_large_allocations)
+{
+   temp_dir dir;
+   ASSERT_FALSE(dir.path.empty());
+   std::vector<uint8_t> claimed = header(8192, 2048, 3, 8192), endless = claimed;
+   for (int i = 0; i < 512; i++)
+      claimed.push_back(uint8_t(0xC0 | 63)), claimed.push_back(0x55);
+   // Zero-length runs (code 0xC0) move no pixel: 8 MiB of them never end a line.
+   for (int i = 0; i < 4 * 1024 * 1024; i++)
+      endless.push_back(0xC0), endless.push_back(0x00);
+   std::vector<uint8_t> no_marker = header(4, 4, 1, 4);
+   append_runs(no_marker, 4, 4);
+   std::vector<uint8_t> absurd = header(65535, 65535, 3, 65535);
+   absurd.resize(absurd.size() + 4096, 0xFF);
+   struct row { file_spec spec; bool reads_the_file; };
+   const row rows[] = {
+      {{"8192x2048 claimed, 1 KiB of data", claimed, 0, {}}, true},
+      {{"8192x2048 claimed, runs that never end a line", endless, 0, {}}, true},
+      {{"8-bit 4x4, then 64 MiB without the palette marker", no_marker, 64 * MiB, {}}, true},
+      {{"65535x65535 claimed, 4 KiB of data", absurd, 0, {}}, false},
+      {{"zeros, the largest size taken", {}, load_fitted_max_file, {}}, false},
+      {{"zeros, one byte over the largest size", {}, load_fitted_max_file + 1, {}}, false},
+      {{"zeros, 1 GiB", {}, 1024 * MiB, {}}, false},
+      {{"a valid header over 1 GiB of zeros", header(8192, 2048, 3, 8192), 1024 * MiB, {}}, false},
+   };
+   BITMAP *target = create_bitmap_ex(16, 64, 64);
+   for (const row &r : rows) {
+      SCOPED_TRACE(r.spec.name);
+      std::string path = dir.path + "/hostile.pcx";
+      int64_t size = write_spec(path, r.spec);
+      ASSERT_GT(size, 0);
+      load_run got = run_load(target, path);
+      EXPECT_EQ(got.result, 2);
+      EXPECT_LT(got.seconds, 2.0);
+      int64_t bound = (r.reads_the_file ? size : 0) + 64 * 1024;
+      EXPECT_LE(got.peak, bound) << "held " << mib(got.peak) << " at once, bound " << mib(bound) << " ("
+                                 << heap_probe_kind() << ")";
+   }
+   destroy_bitmap(target);
+}
