@@ -78,14 +78,14 @@ void append_palette(std::vector<uint8_t> &b)
 
 // A file: `head` bytes, then zeros (a hole) up to `size` less the tail's
 // length, then `tail`.  size 0 means no padding.
-struct file_spec {
+struct pcx_layout {
    const char *name;
    std::vector<uint8_t> head;
    int64_t size;
    std::vector<uint8_t> tail;
 };
 
-int64_t write_spec(const std::string &path, const file_spec &s)
+int64_t write_layout(const std::string &path, const pcx_layout &s)
 {
    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
    if (fd < 0)
@@ -148,7 +148,7 @@ TEST(load_bounds, files_taken_at_the_limits_allocate_within_the_stated_bound)
    std::vector<uint8_t> tiny = header(1, 1, 1, 1), palette;
    tiny.push_back(0x21);
    append_palette(palette);
-   struct row { file_spec spec; int64_t pixels; };
+   struct row { pcx_layout layout; int64_t pixels; };
    const row rows[] = {
       {{"8192x2048, 24-bit", wide24, 0, {}}, 8192L * 2048},
       {{"8192x2048, 8-bit", wide8, 0, {}}, 8192L * 2048},
@@ -157,9 +157,9 @@ TEST(load_bounds, files_taken_at_the_limits_allocate_within_the_stated_bound)
    };
    BITMAP *target = create_bitmap_ex(16, 64, 64);
    for (const row &r : rows) {
-      SCOPED_TRACE(r.spec.name);
+      SCOPED_TRACE(r.layout.name);
       std::string path = dir.path + "/taken.pcx";
-      int64_t size = write_spec(path, r.spec);
+      int64_t size = write_layout(path, r.layout);
       ASSERT_GT(size, 0);
       load_run got = run_load(target, path);
       ASSERT_EQ(got.result, 0);
@@ -188,7 +188,7 @@ TEST(load_bounds, hostile_files_are_refused_at_once_without_large_allocations)
    append_runs(no_marker, 4, 4);
    std::vector<uint8_t> absurd = header(65535, 65535, 3, 65535);
    absurd.resize(absurd.size() + 4096, 0xFF);
-   struct row { file_spec spec; bool reads_the_file; };
+   struct row { pcx_layout layout; bool reads_the_file; };
    const row rows[] = {
       {{"8192x2048 claimed, 1 KiB of data", claimed, 0, {}}, true},
       {{"8192x2048 claimed, runs that never end a line", endless, 0, {}}, true},
@@ -201,9 +201,9 @@ TEST(load_bounds, hostile_files_are_refused_at_once_without_large_allocations)
    };
    BITMAP *target = create_bitmap_ex(16, 64, 64);
    for (const row &r : rows) {
-      SCOPED_TRACE(r.spec.name);
+      SCOPED_TRACE(r.layout.name);
       std::string path = dir.path + "/hostile.pcx";
-      int64_t size = write_spec(path, r.spec);
+      int64_t size = write_layout(path, r.layout);
       ASSERT_GT(size, 0);
       load_run got = run_load(target, path);
       EXPECT_EQ(got.result, 2);
