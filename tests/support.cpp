@@ -151,6 +151,14 @@ void fill_random(BITMAP *bmp, rng_t &rng)
          put_px(bmp, x, y, wide ? biased32(rng) : biased16(rng));
 }
 
+void fill_uniform(BITMAP *bmp, uint64_t seed)
+{
+   rng_t rng(seed);
+   for (int y = 0; y < bmp->h; y++)
+      for (int x = 0; x < bmp->w; x++)
+         put_px(bmp, x, y, uint32_t(rng()));
+}
+
 int main(int argc, char **argv)
 {
    ::testing::InitGoogleTest(&argc, argv);

@@ -59,6 +59,8 @@ void destroy_guarded(guarded &g);
 bool guard_intact(const guarded &g);   // true when no pixel outside bmp changed
 // Fill the inner bitmap with biased random pixels (top byte random for 32-bit).
 void fill_random(BITMAP *bmp, rng_t &rng);
+// Fill it with uniformly random words from the seed (every bit random).
+void fill_uniform(BITMAP *bmp, uint64_t seed);
 
 // Pixel access by depth.
 uint32_t get_px(const BITMAP *bmp, int x, int y);

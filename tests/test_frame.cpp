@@ -1,7 +1,7 @@
 // Frames composed without a display through the tube library, into memory
 // bitmaps: the white far box, the 112 triangles far to near with their
 // types, the trail mixing in the frame shown before, and the buffer roles.
-#include "support.h"
+#include "demo_fixture.h"
 
 #include "frame.h"
 #include "tube.h"
@@ -73,36 +73,8 @@ void draw_by_hand(BITMAP *dest, BITMAP *tex, const drawing &d)
       box();
 }
 
-class frame : public ::testing::Test {
+class frame : public demo_bitmaps {
 protected:
-   uint64_t seed = test_seed();
-   rng_t rng{seed};
-
-   void SetUp() override
-   {
-      set_trans_blender(255, 255, 255, 128);
-      // A texture whose every texel differs from its neighbours, so a change
-      // of mapping or lighting shows.
-      texture = create_bitmap(512, 512);
-      fill_random(texture, rng);
-      frame_buffer[0] = create_bitmap(320, 200);
-      frame_buffer[1] = create_bitmap(320, 200);
-      clear_to_color(frame_buffer[0], 0);
-      clear_to_color(frame_buffer[1], 0);
-      init_tube();
-      anim_time = 0;
-      u_scroll = 0;
-      frame_count = 0;
-   }
-
-   void TearDown() override
-   {
-      destroy_bitmap(frame_buffer[0]);
-      destroy_bitmap(frame_buffer[1]);
-      destroy_bitmap(texture);
-      frame_buffer[0] = frame_buffer[1] = texture = nullptr;
-   }
-
    // Runs the tube on to the update of `frame` (counted from 1).
    void advance_to(int frame)
    {

@@ -1,7 +1,7 @@
 // The demo's frame loop allocates nothing: with the demo's bitmaps set up
 // headless, hundreds of composed frames make no heap call and leave the
 // heap as it was.
-#include "support.h"
+#include "demo_fixture.h"
 
 #include "frame.h"
 #include "heap_probe.h"
@@ -11,34 +11,7 @@
 
 namespace {
 
-class frame_heap : public ::testing::Test {
-protected:
-   uint64_t seed = test_seed();
-   rng_t rng{seed};
-
-   void SetUp() override
-   {
-      set_trans_blender(255, 255, 255, 128);
-      texture = create_bitmap(512, 512);
-      fill_random(texture, rng);
-      frame_buffer[0] = create_bitmap(320, 200);
-      frame_buffer[1] = create_bitmap(320, 200);
-      clear_to_color(frame_buffer[0], 0);
-      clear_to_color(frame_buffer[1], 0);
-      init_tube();
-      anim_time = 0;
-      u_scroll = 0;
-      frame_count = 0;
-   }
-
-   void TearDown() override
-   {
-      destroy_bitmap(frame_buffer[0]);
-      destroy_bitmap(frame_buffer[1]);
-      destroy_bitmap(texture);
-      frame_buffer[0] = frame_buffer[1] = texture = nullptr;
-   }
-};
+using frame_heap = demo_bitmaps;
 
 struct window {
    heap_counts before, after;

@@ -71,14 +71,6 @@ std::string where(float x, float y)
    return buf;
 }
 
-void fill_uniform(BITMAP *bmp, uint64_t seed)
-{
-   rng_t rng(seed);
-   for (int y = 0; y < bmp->h; y++)
-      for (int x = 0; x < bmp->w; x++)
-         put_px(bmp, x, y, uint32_t(rng()));
-}
-
 const int depths[] = {16, 32};
 
 // ---- worked positions -----------------------------------------------------------

@@ -131,14 +131,6 @@ std::string at(float x, float y)
    return buf;
 }
 
-void fill_uniform(BITMAP *bmp, uint64_t seed)
-{
-   rng_t rng(seed);
-   for (int y = 0; y < bmp->h; y++)
-      for (int x = 0; x < bmp->w; x++)
-         put_px(bmp, x, y, uint32_t(rng()));
-}
-
 const int depths[] = {16, 32};
 const uint32_t colours[] = {0x5A3C, 0xC01A2B3C};   // 16-bit, 32-bit (top byte unused)
 
