@@ -38,7 +38,10 @@ struct size2 {
 };
 const size2 sizes[] = {{320, 200}, {1920, 1080}};
 
-std::string size_name(size2 s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
+std::string size_name(size2 s)
+{
+   return std::to_string(s.w) + "x" + std::to_string(s.h);
+}
 
 // ---- pictures ------------------------------------------------------------------
 
@@ -51,13 +54,15 @@ BITMAP *picture(int depth, int w, int h, unsigned seed)
    for (int y = 0; y < h; y++)
       for (int x = 0; x < w; x++) {
          const int n = int(rng() % 64);
-         const int r = (x * 255 / (w > 1 ? w - 1 : 1) + n) & 255, g = (y * 255 / (h > 1 ? h - 1 : 1) + n) & 255;
+         const int r = (x * 255 / (w > 1 ? w - 1 : 1) + n) & 255,
+                   g = (y * 255 / (h > 1 ? h - 1 : 1) + n) & 255;
          const int bl = int((rng() & 3) ? (x + y + n) & 255 : rng() & 255);
          // 16-bit: never the mask colour 0xF81F, which draw_trans_sprite skips.
          if (depth == 16)
             reinterpret_cast<uint16_t *>(b->line[y])[x] =
-               uint16_t(((r >> 3) << 11 | (g >> 2) << 5 | (bl >> 3)) == 0xF81F ? 0xF81E
-                                                                                : (r >> 3) << 11 | (g >> 2) << 5 | (bl >> 3));
+               uint16_t(((r >> 3) << 11 | (g >> 2) << 5 | (bl >> 3)) == 0xF81F
+                           ? 0xF81E
+                           : (r >> 3) << 11 | (g >> 2) << 5 | (bl >> 3));
          else
             reinterpret_cast<uint32_t *>(b->line[y])[x] = uint32_t(r << 16 | g << 8 | bl);
       }
@@ -71,13 +76,23 @@ BITMAP *copy_of(BITMAP *src)
    return b;
 }
 
-int pixel_bytes(BITMAP *b) { return bitmap_color_depth(b) / 8; }
-void *pixels(BITMAP *b) { return b->line[0]; }
-int pitch(BITMAP *b) { return b->h > 1 ? int(b->line[1] - b->line[0]) : b->w * pixel_bytes(b); }
+int pixel_bytes(BITMAP *b)
+{
+   return bitmap_color_depth(b) / 8;
+}
+void *pixels(BITMAP *b)
+{
+   return b->line[0];
+}
+int pitch(BITMAP *b)
+{
+   return b->h > 1 ? int(b->line[1] - b->line[0]) : b->w * pixel_bytes(b);
+}
 
 uint32_t px(BITMAP *b, int x, int y)
 {
-   return pixel_bytes(b) == 2 ? reinterpret_cast<uint16_t *>(b->line[y])[x] : reinterpret_cast<uint32_t *>(b->line[y])[x];
+   return pixel_bytes(b) == 2 ? reinterpret_cast<uint16_t *>(b->line[y])[x]
+                              : reinterpret_cast<uint32_t *>(b->line[y])[x];
 }
 
 // The largest difference of one channel between two bitmaps of one depth
@@ -92,7 +107,8 @@ int max_channel_diff(BITMAP *a, BITMAP *b, int w, int h)
       for (int x = 0; x < w; x++) {
          const uint32_t p = px(a, x, y), q = px(b, x, y);
          for (int c = 0; c < 3; c++) {
-            const int d = std::abs(int(p >> shift[c] & uint32_t(mask[c])) - int(q >> shift[c] & uint32_t(mask[c])));
+            const int d =
+               std::abs(int(p >> shift[c] & uint32_t(mask[c])) - int(q >> shift[c] & uint32_t(mask[c])));
             worst = d > worst ? d : worst;
          }
       }
@@ -113,7 +129,8 @@ bool peer_close(benchmark::State &state, BITMAP *got, BITMAP *want, int steps)
    const int d = max_channel_diff(got, want, want->w, want->h);
    state.counters["max_channel_diff"] = d;
    if (d > steps) {
-      state.SkipWithError(("result differs from the scalar routine by " + std::to_string(d) + " channel steps").c_str());
+      state.SkipWithError(
+         ("result differs from the scalar routine by " + std::to_string(d) + " channel steps").c_str());
       return false;
    }
    return true;
@@ -131,15 +148,24 @@ const int trail_weight = 22;      // trail_blend16's, out of 32
 const int tint_level = 100;       // k = 31 - 100 / 8 = 19
 const int tint_colour = 0x8410;   // mid grey
 const int fade_corners[4] = {0, 256, 128, 64};
-const int alpha32 = 128;          // the 8888 peers' constant alpha
+const int alpha32 = 128;   // the 8888 peers' constant alpha
 
 // ---- ours --------------------------------------------------------------------------
 
 #ifdef TUBEFX_HAVE_SIMD
-const char *path_label(int p) { return p == simd_avx2 ? "avx2" : p == simd_sse2 ? "sse2" : "scalar"; }
-void use_path(int p) { set_simd_path(p); }
+const char *path_label(int p)
+{
+   return p == simd_avx2 ? "avx2" : p == simd_sse2 ? "sse2" : "scalar";
+}
+void use_path(int p)
+{
+   set_simd_path(p);
+}
 #else
-const char *path_label(int) { return "scalar"; }
+const char *path_label(int)
+{
+   return "scalar";
+}
 void use_path(int) {}
 #endif
 
@@ -174,29 +200,36 @@ void ours(benchmark::State &state, int path, size2 s, int bytes_per_pixel, Setup
 void bench_trail(benchmark::State &state, int path)
 {
    const size2 s{320, 200};
-   ours(state, path, s, 2,
-        [] { return std::vector<BITMAP *>{picture(16, 320, 200, 1), picture(16, 320, 200, 2)}; },
-        [](std::vector<BITMAP *> &b) { trail_blend16(b[0], b[1]); });
+   ours(
+      state, path, s, 2,
+      [] {
+         return std::vector<BITMAP *>{picture(16, 320, 200, 1), picture(16, 320, 200, 2)};
+      },
+      [](std::vector<BITMAP *> &b) { trail_blend16(b[0], b[1]); });
 }
 
 void bench_tint(benchmark::State &state, int path, size2 s)
 {
-   ours(state, path, s, 2,
-        [s] { return std::vector<BITMAP *>{picture(16, s.w, s.h, 1), create_bitmap_ex(16, s.w, s.h)}; },
-        [](std::vector<BITMAP *> &b) { tint16(b[0], b[1], tint_colour, tint_level); });
+   ours(
+      state, path, s, 2,
+      [s] {
+         return std::vector<BITMAP *>{picture(16, s.w, s.h, 1), create_bitmap_ex(16, s.w, s.h)};
+      },
+      [](std::vector<BITMAP *> &b) { tint16(b[0], b[1], tint_colour, tint_level); });
 }
 
 void bench_fade(benchmark::State &state, int path, size2 s, int depth)
 {
-   ours(state, path, s, depth / 8,
-        [s, depth] {
-           return std::vector<BITMAP *>{picture(depth, s.w, s.h, 1), picture(depth, s.w, s.h, 2),
-                                         create_bitmap_ex(depth, s.w, s.h)};
-        },
-        [depth](std::vector<BITMAP *> &b) {
-           (depth == 16 ? corner_fade16 : corner_fade32)(b[2], b[0], b[1], fade_corners[0], fade_corners[1],
-                                                          fade_corners[2], fade_corners[3]);
-        });
+   ours(
+      state, path, s, depth / 8,
+      [s, depth] {
+         return std::vector<BITMAP *>{picture(depth, s.w, s.h, 1), picture(depth, s.w, s.h, 2),
+                                      create_bitmap_ex(depth, s.w, s.h)};
+      },
+      [depth](std::vector<BITMAP *> &b) {
+         (depth == 16 ? corner_fade16 : corner_fade32)(b[2], b[0], b[1], fade_corners[0], fade_corners[1],
+                                                       fade_corners[2], fade_corners[3]);
+      });
 }
 
 // ---- scalar expectations for the peers ----------------------------------------------
@@ -239,7 +272,8 @@ std::vector<uint8_t> fade_mask32(size2 s)
 SDL_Surface *wrap_sdl(BITMAP *b)
 {
    return SDL_CreateRGBSurfaceWithFormatFrom(pixels(b), b->w, b->h, bitmap_color_depth(b), pitch(b),
-                                             pixel_bytes(b) == 2 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888);
+                                             pixel_bytes(b) == 2 ? SDL_PIXELFORMAT_RGB565
+                                                                 : SDL_PIXELFORMAT_RGB888);
 }
 
 // dst = src over dst with surface alpha: 565 uses alpha >> 3 of 32.
@@ -400,8 +434,8 @@ void bench_frame(benchmark::State &state)
       benchmark::ClobberMemory();
    }
    // Seconds per frame times 70 frames per second.
-   state.counters["share_of_70Hz"] =
-      benchmark::Counter(double(state.iterations()) / 70.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+   state.counters["share_of_70Hz"] = benchmark::Counter(
+      double(state.iterations()) / 70.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
    destroy_bitmap(texture);
    destroy_bitmap(frame_buffer[0]);
    destroy_bitmap(frame_buffer[1]);
@@ -439,7 +473,7 @@ void register_all()
    benchmark::RegisterBenchmark("demo:compose_frame/320x200", bench_frame)->Unit(benchmark::kMicrosecond);
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

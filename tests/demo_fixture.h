@@ -10,7 +10,7 @@
 #include "tube.h"
 
 class demo_bitmaps : public ::testing::Test {
-protected:
+ protected:
    uint64_t seed = test_seed();
    rng_t rng{seed};
 

@@ -36,7 +36,7 @@ void note_free(size_t size)
    live.fetch_sub(int64_t(size), std::memory_order_relaxed);
 }
 
-}  // namespace
+}   // namespace
 
 #ifdef TUBEFX_HEAP_HOOKS
 
@@ -46,15 +46,24 @@ extern "C" size_t __sanitizer_get_allocated_size(const volatile void *p);
 
 namespace {
 
-void on_malloc(const volatile void *, size_t size) { note_alloc(size); }
-void on_free(const volatile void *p) { note_free(__sanitizer_get_allocated_size(p)); }
+void on_malloc(const volatile void *, size_t size)
+{
+   note_alloc(size);
+}
+void on_free(const volatile void *p)
+{
+   note_free(__sanitizer_get_allocated_size(p));
+}
 
 // Installed before main, so everything the test does is seen.
 const int hooks_installed = __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
 
-}  // namespace
+}   // namespace
 
-const char *heap_probe_kind() { return hooks_installed ? "sanitizer allocation hooks" : "no hooks"; }
+const char *heap_probe_kind()
+{
+   return hooks_installed ? "sanitizer allocation hooks" : "no hooks";
+}
 
 #else
 
@@ -76,13 +85,19 @@ void *counted(void *p)
    return p;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" {
 
-void *malloc(size_t n) { return counted(__libc_malloc(n)); }
+void *malloc(size_t n)
+{
+   return counted(__libc_malloc(n));
+}
 
-void *calloc(size_t n, size_t size) { return counted(__libc_calloc(n, size)); }
+void *calloc(size_t n, size_t size)
+{
+   return counted(__libc_calloc(n, size));
+}
 
 void free(void *p)
 {
@@ -110,9 +125,15 @@ void *realloc(void *p, size_t n)
    return q;
 }
 
-void *memalign(size_t align, size_t n) { return counted(__libc_memalign(align, n)); }
+void *memalign(size_t align, size_t n)
+{
+   return counted(__libc_memalign(align, n));
+}
 
-void *aligned_alloc(size_t align, size_t n) { return counted(__libc_memalign(align, n)); }
+void *aligned_alloc(size_t align, size_t n)
+{
+   return counted(__libc_memalign(align, n));
+}
 
 int posix_memalign(void **out, size_t align, size_t n)
 {
@@ -125,13 +146,22 @@ int posix_memalign(void **out, size_t align, size_t n)
    return 0;
 }
 
-void *valloc(size_t n) { return counted(__libc_valloc(n)); }
+void *valloc(size_t n)
+{
+   return counted(__libc_valloc(n));
+}
 
-void *pvalloc(size_t n) { return counted(__libc_pvalloc(n)); }
+void *pvalloc(size_t n)
+{
+   return counted(__libc_pvalloc(n));
+}
 
-}  // extern "C"
+}   // extern "C"
 
-const char *heap_probe_kind() { return "malloc wrappers"; }
+const char *heap_probe_kind()
+{
+   return "malloc wrappers";
+}
 
 #endif
 
@@ -140,4 +170,7 @@ heap_counts heap_now()
    return {allocations.load(), frees.load(), live.load(), peak.load()};
 }
 
-void heap_reset_peak() { peak.store(live.load()); }
+void heap_reset_peak()
+{
+   peak.store(live.load());
+}

@@ -17,8 +17,8 @@
 // The seed of a random test: TUBEFX_SEED from the environment when set, else
 // a fresh one.  Put SEED_TRACE(seed) in the test so a failure prints it.
 uint64_t test_seed();
-#define SEED_TRACE(seed) SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun with TUBEFX_SEED=" + \
-                                      std::to_string(seed) + ")")
+#define SEED_TRACE(seed) \
+   SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun with TUBEFX_SEED=" + std::to_string(seed) + ")")
 
 using rng_t = std::mt19937_64;
 
@@ -37,11 +37,25 @@ uint32_t ref_blend16(uint32_t a, uint32_t b, int weight);   // weight 0..31
 uint32_t ref_blend32(uint32_t a, uint32_t b, int weight);   // weight 0..255
 
 // ---- channels -----------------------------------------------------------------
-struct rgb { int r, g, b; };
-inline rgb channels16(uint32_t p) { return {int(p >> 11 & 31), int(p >> 5 & 63), int(p & 31)}; }
-inline rgb channels32(uint32_t p) { return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)}; }
-inline uint32_t make16(int r, int g, int b) { return uint32_t(r) << 11 | uint32_t(g) << 5 | uint32_t(b); }
-inline uint32_t make32(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+struct rgb {
+   int r, g, b;
+};
+inline rgb channels16(uint32_t p)
+{
+   return {int(p >> 11 & 31), int(p >> 5 & 63), int(p & 31)};
+}
+inline rgb channels32(uint32_t p)
+{
+   return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
+}
+inline uint32_t make16(int r, int g, int b)
+{
+   return uint32_t(r) << 11 | uint32_t(g) << 5 | uint32_t(b);
+}
+inline uint32_t make32(int r, int g, int b)
+{
+   return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
 std::string hex(uint32_t v);
 
 // ---- guarded bitmaps ------------------------------------------------------------

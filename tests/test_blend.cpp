@@ -8,7 +8,7 @@
 namespace {
 
 struct blend_case {
-   int bits;            // 16 or 32
+   int bits;   // 16 or 32
    uint32_t a, b;
    int weight;
    uint32_t want;
@@ -38,8 +38,8 @@ const blend_case worked[] = {
 TEST(blend, worked_examples)
 {
    for (const blend_case &c : worked) {
-      SCOPED_TRACE(std::to_string(c.bits) + ": " + hex(c.a) + " " + hex(c.b) + " w" + std::to_string(c.weight) +
-                   " " + c.shows);
+      SCOPED_TRACE(std::to_string(c.bits) + ": " + hex(c.a) + " " + hex(c.b) + " w" +
+                   std::to_string(c.weight) + " " + c.shows);
       uint32_t got = c.bits == 16 ? uint32_t(blend16(int(c.a), int(c.b), c.weight))
                                   : uint32_t(blend32(int(c.a), int(c.b), c.weight));
       EXPECT_EQ(hex(got), hex(c.want));
@@ -101,8 +101,8 @@ TEST(blend, blend16_matches_the_per_channel_reference)
          for (int w = 0; w < 32; w++) {
             uint32_t got = uint32_t(blend16(int(a), int(b), w));
             if (got != ref_blend16(a, b, w))
-               FAIL() << "blend16(" << hex(a) << ", " << hex(b) << ", " << w << ") = " << hex(got) << ", want "
-                      << hex(ref_blend16(a, b, w));
+               FAIL() << "blend16(" << hex(a) << ", " << hex(b) << ", " << w << ") = " << hex(got)
+                      << ", want " << hex(ref_blend16(a, b, w));
          }
    uint64_t seed = test_seed();
    SEED_TRACE(seed);
@@ -144,12 +144,25 @@ TEST(packed, helpers_over_their_whole_domains)
       ASSERT_EQ(scale5(w), w == 31 ? 32 : w);
    for (int w = 0; w < 256; w++)
       ASSERT_EQ(scale8(w), w == 255 ? 256 : w);
-   struct { int32_t p; int s; int32_t want; } shifts[] = {
-      {0, 5, 0}, {31, 5, 0}, {32, 5, 1}, {-1, 5, 0}, {-31, 5, 0}, {-32, 5, -1}, {-33, 5, -1},
-      {-255, 8, 0}, {-256, 8, -1}, {INT32_MIN, 8, INT32_MIN / 256}, {INT32_MAX, 5, INT32_MAX / 32},
+   struct {
+      int32_t p;
+      int s;
+      int32_t want;
+   } shifts[] = {
+      {0, 5, 0},
+      {31, 5, 0},
+      {32, 5, 1},
+      {-1, 5, 0},
+      {-31, 5, 0},
+      {-32, 5, -1},
+      {-33, 5, -1},
+      {-255, 8, 0},
+      {-256, 8, -1},
+      {INT32_MIN, 8, INT32_MIN / 256},
+      {INT32_MAX, 5, INT32_MAX / 32},
    };
    for (auto &c : shifts)
       EXPECT_EQ(trunc_shift(c.p, c.s), c.want) << c.p << " >> " << c.s;
 }
 
-} // namespace
+}   // namespace

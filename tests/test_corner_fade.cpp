@@ -53,7 +53,10 @@ std::vector<int> ref_weights(double scale, int w, int h, const corners &c)
 // per-channel statements no longer hold (the channels spill into each other).
 uint32_t steps_blend16(uint32_t a, uint32_t b, int weight)
 {
-   auto spread = [](uint32_t v) { v &= 0xFFFF; return (v | v << 16) & 0x07E0F81Fu; };
+   auto spread = [](uint32_t v) {
+      v &= 0xFFFF;
+      return (v | v << 16) & 0x07E0F81Fu;
+   };
    int64_t s = int64_t(weight) * 32 / 31;
    int32_t p = int32_t(uint32_t(int64_t(int64_t(spread(b)) - spread(a)) * s));
    uint32_t r = uint32_t(spread(a) + int64_t(p / 32));
@@ -88,8 +91,8 @@ std::vector<uint32_t> pixels(const BITMAP *bmp, int w, int h)
 }
 
 // The expected w x h area from the sources' pixels (taken before the call).
-std::vector<uint32_t> ref_fade(int depth, const std::vector<uint32_t> &a, const std::vector<uint32_t> &b, int w, int h,
-                               const corners &c)
+std::vector<uint32_t> ref_fade(int depth, const std::vector<uint32_t> &a, const std::vector<uint32_t> &b,
+                               int w, int h, const corners &c)
 {
    std::vector<int> weights = ref_weights(depth == 16 ? scale16 : scale32, w, h, c);
    std::vector<uint32_t> out;
@@ -106,27 +109,30 @@ void fade(int depth, BITMAP *dst, const BITMAP *src1, const BITMAP *src2, const 
       corner_fade32(dst, src1, src2, c.top_left, c.top_right, c.bottom_right, c.bottom_left);
 }
 
-::testing::AssertionResult same_pixels(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want, int w)
+::testing::AssertionResult same_pixels(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want,
+                                       int w)
 {
    if (got.size() != want.size())
       return ::testing::AssertionFailure() << "size " << got.size() << " != " << want.size();
    for (size_t i = 0; i < got.size(); i++)
       if (got[i] != want[i])
-         return ::testing::AssertionFailure() << "first difference at (" << i % size_t(w) << ", " << i / size_t(w)
-                                              << "): got " << hex(got[i]) << ", want " << hex(want[i]);
+         return ::testing::AssertionFailure()
+                << "first difference at (" << i % size_t(w) << ", " << i / size_t(w) << "): got "
+                << hex(got[i]) << ", want " << hex(want[i]);
    return ::testing::AssertionSuccess();
 }
 
 // Every pixel of bmp beyond its top-left w x h area as it was before.
-::testing::AssertionResult outside_unchanged(const BITMAP *bmp, const std::vector<uint32_t> &before, int w, int h)
+::testing::AssertionResult outside_unchanged(const BITMAP *bmp, const std::vector<uint32_t> &before, int w,
+                                             int h)
 {
    for (int y = 0; y < bmp->h; y++)
       for (int x = 0; x < bmp->w; x++) {
          uint32_t was = before[size_t(y) * bmp->w + x];
          if ((x >= w || y >= h) && get_px(bmp, x, y) != was)
-            return ::testing::AssertionFailure() << "written outside the " << w << "x" << h << " area at (" << x
-                                                 << ", " << y << "): " << hex(get_px(bmp, x, y)) << ", was "
-                                                 << hex(was);
+            return ::testing::AssertionFailure()
+                   << "written outside the " << w << "x" << h << " area at (" << x << ", " << y
+                   << "): " << hex(get_px(bmp, x, y)) << ", was " << hex(was);
       }
    return ::testing::AssertionSuccess();
 }
@@ -172,10 +178,12 @@ TEST(corner_fade, blend_steps_agree_with_the_reference)
    for (int i = 0; i < 100000; i++) {
       uint32_t a = biased16(rng), b = biased16(rng);
       int w = biased_int(rng, 0, 31);
-      ASSERT_EQ(hex(steps_blend16(a, b, w)), hex(ref_blend16(a, b, w))) << hex(a) << " " << hex(b) << " " << w;
+      ASSERT_EQ(hex(steps_blend16(a, b, w)), hex(ref_blend16(a, b, w)))
+         << hex(a) << " " << hex(b) << " " << w;
       uint32_t c = biased32(rng), d = biased32(rng);
       w = biased_int(rng, 0, 255);
-      ASSERT_EQ(hex(steps_blend32(c, d, w)), hex(ref_blend32(c, d, w))) << hex(c) << " " << hex(d) << " " << w;
+      ASSERT_EQ(hex(steps_blend32(c, d, w)), hex(ref_blend32(c, d, w)))
+         << hex(c) << " " << hex(d) << " " << w;
    }
 }
 
@@ -271,33 +279,58 @@ struct ramp_case {
 const int descent_one_short[13] = {12, 11, 10, 9, 8, 7, 6, 6, 5, 4, 3, 2, 1};
 
 const ramp_case ramps[] = {
-   {&probe32, 256, 3, {0, 256, 256, 0}, [](int x, int) { return x == 0 ? 0 : x - 1; },
+   {&probe32,
+    256,
+    3,
+    {0, 256, 256, 0},
+    [](int x, int) { return x == 0 ? 0 : x - 1; },
     "pixel step 65535: the last column gets 254"},
    {&probe32, 256, 3, {256, 0, 0, 256}, [](int x, int) { return 255 - x; }, "pixel step -65535"},
-   {&probe16, 320, 3, {0, 256, 256, 0}, [](int x, int) { return x * 6553 >> 16; },
+   {&probe16,
+    320,
+    3,
+    {0, 256, 256, 0},
+    [](int x, int) { return x * 6553 >> 16; },
     "pixel step 2097120 / 320 = 6553, the last column gets 31"},
-   {&probe32, 2, 256, {0, 0, 256, 256}, [](int, int y) { return y == 0 ? 0 : y - 1; },
+   {&probe32,
+    2,
+    256,
+    {0, 0, 256, 256},
+    [](int, int y) { return y == 0 ? 0 : y - 1; },
     "row step trunc(256 * (65535 / 256)) = 65535"},
-   {&probe16, 2, 200, {0, 0, 256, 256}, [](int, int y) { return y * 10485 >> 16; },
+   {&probe16,
+    2,
+    200,
+    {0, 0, 256, 256},
+    [](int, int y) { return y * 10485 >> 16; },
     "row step trunc(256 * (8191.875 / 200)) = 10485"},
    // The quotient is formed first: trunc(-104 * 8191.875 / 13) would be -65535.
-   {&probe16, 3, 13, {104, 104, 0, 0}, [](int, int y) { return descent_one_short[y]; },
+   {&probe16,
+    3,
+    13,
+    {104, 104, 0, 0},
+    [](int, int y) { return descent_one_short[y]; },
     "row step trunc(-104 * (8191.875 / 13)) = -65534"},
-   {&probe32, 3, 13, {13, 13, 0, 0}, [](int, int y) { return descent_one_short[y]; },
+   {&probe32,
+    3,
+    13,
+    {13, 13, 0, 0},
+    [](int, int y) { return descent_one_short[y]; },
     "row step trunc(-13 * (65535 / 13)) = -65534"},
 };
 
 TEST(corner_fade, ramps)
 {
    for (const ramp_case &r : ramps) {
-      SCOPED_TRACE(std::to_string(r.p->depth) + "-bit " + std::to_string(r.w) + "x" + std::to_string(r.h) + " " +
-                   show(r.c) + ": " + r.shows);
+      SCOPED_TRACE(std::to_string(r.p->depth) + "-bit " + std::to_string(r.w) + "x" + std::to_string(r.h) +
+                   " " + show(r.c) + ": " + r.shows);
       std::vector<int> want;
       for (int y = 0; y < r.h; y++)
          for (int x = 0; x < r.w; x++)
             want.push_back(r.want(x, y));
       EXPECT_EQ(faded_weights(*r.p, r.w, r.h, r.c), want);
-      EXPECT_EQ(ref_weights(r.p->depth == 16 ? scale16 : scale32, r.w, r.h, r.c), want) << "the reference disagrees";
+      EXPECT_EQ(ref_weights(r.p->depth == 16 ? scale16 : scale32, r.w, r.h, r.c), want)
+         << "the reference disagrees";
    }
    EXPECT_EQ(faded_weights(probe16, 320, 1, {0, 256, 256, 0}).back(), 31);
    EXPECT_EQ(faded_weights(probe32, 256, 1, {0, 256, 256, 0}).back(), 254);
@@ -342,8 +375,11 @@ TEST(corner_fade, size_comes_from_src1_or_dst)
 void random_case(rng_t &rng, int depth, int w, int h, const corners &c)
 {
    int mode = int(rng() % 3);   // 0: distinct, 1: dst is src1, 2: dst is src2
-   SCOPED_TRACE(std::to_string(depth) + "-bit " + std::to_string(w) + "x" + std::to_string(h) + " " + show(c) +
-                (mode == 1 ? " dst = src1" : mode == 2 ? " dst = src2" : ""));
+   SCOPED_TRACE(std::to_string(depth) + "-bit " + std::to_string(w) + "x" + std::to_string(h) + " " +
+                show(c) +
+                (mode == 1   ? " dst = src1"
+                 : mode == 2 ? " dst = src2"
+                             : ""));
    // The bitmap that gives the size is exactly w x h: src1 in 16-bit, dst
    // (and so the source it may be) in 32-bit; the others may be larger.
    bool exact1 = depth == 16 || mode == 1, exact2 = depth == 32 && mode == 2, exact_dst = depth == 32;
@@ -377,7 +413,8 @@ TEST(corner_fade, matches_reference)
    for (int i = 0; i < 400; i++) {
       int depth = i & 1 ? 32 : 16;
       int w = biased_int(rng, 0, 30) * 2 + 1, h = biased_int(rng, 0, 20) * 2 + 1;
-      corners c{biased_int(rng, 0, 256), biased_int(rng, 0, 256), biased_int(rng, 0, 256), biased_int(rng, 0, 256)};
+      corners c{biased_int(rng, 0, 256), biased_int(rng, 0, 256), biased_int(rng, 0, 256),
+                biased_int(rng, 0, 256)};
       SCOPED_TRACE("case " + std::to_string(i));
       random_case(rng, depth, w, h, c);
       if (HasFatalFailure())
@@ -412,8 +449,10 @@ TEST(corner_fade, extreme_corners_stay_inside)
    for (int depth : {16, 32})
       for (int tl : values)
          for (int br : values) {
-            SCOPED_TRACE(std::to_string(depth) + "-bit corners " + std::to_string(tl) + " .. " + std::to_string(br));
-            guarded a = make_guarded(depth, 5, 4), b = make_guarded(depth, 5, 4), d = make_guarded(depth, 5, 4);
+            SCOPED_TRACE(std::to_string(depth) + "-bit corners " + std::to_string(tl) + " .. " +
+                         std::to_string(br));
+            guarded a = make_guarded(depth, 5, 4), b = make_guarded(depth, 5, 4),
+                    d = make_guarded(depth, 5, 4);
             fade(depth, d.bmp, a.bmp, b.bmp, {tl, br, br, tl});
             fade(depth, d.bmp, a.bmp, b.bmp, {tl, tl, br, br});
             fade(depth, d.bmp, a.bmp, b.bmp, {tl, br, tl, br});
@@ -446,4 +485,4 @@ TEST(corner_fade, empty_size_writes_nothing)
       }
 }
 
-}  // namespace
+}   // namespace

@@ -121,9 +121,9 @@ std::string describe_status(int status)
 // ---- the X server ------------------------------------------------------------------
 
 pid_t xvfb_pid = -1;
-std::string xvfb_display;      // ":N" once the server accepts connections
-std::string xvfb_problem;      // why there is none
-Display *x = nullptr;          // our own connection to it
+std::string xvfb_display;   // ":N" once the server accepts connections
+std::string xvfb_problem;   // why there is none
+Display *x = nullptr;       // our own connection to it
 
 int ignore_x_errors(Display *, XErrorEvent *)
 {
@@ -309,10 +309,10 @@ enum class input { terminal, dev_null, closed_pipe, pipe_with_key };
 struct demo_options {
    input in = input::terminal;
    std::string dir = TUBE_BUILD_DIR;
-   std::string display = "xvfb";     // "xvfb", "" for unset, or a display name
-   std::string typed_ahead;           // written to the terminal before the start
-   std::string trace_file;            // run under strace, the retrace waits recorded here
-   std::string config_dir;            // the library's configuration directory (ALLEGRO)
+   std::string display = "xvfb";   // "xvfb", "" for unset, or a display name
+   std::string typed_ahead;        // written to the terminal before the start
+   std::string trace_file;         // run under strace, the retrace waits recorded here
+   std::string config_dir;         // the library's configuration directory (ALLEGRO)
 };
 
 demo_options with_input(input in)
@@ -323,10 +323,10 @@ demo_options with_input(input in)
 }
 
 struct demo {
-   pid_t pid = -1;        // the demo, or strace running it; leads its own process group
-   int master = -1;       // the terminal's master side
-   int slave = -1;        // kept open here to read the terminal's settings
-   int err = -1;          // the demo's stderr
+   pid_t pid = -1;    // the demo, or strace running it; leads its own process group
+   int master = -1;   // the terminal's master side
+   int slave = -1;    // kept open here to read the terminal's settings
+   int err = -1;      // the demo's stderr
    std::string err_text;
    std::string terminal_out;
    termios before = {};
@@ -390,7 +390,8 @@ void start_demo(demo &d, const demo_options &o)
       ASSERT_EQ(openpty(&d.master, &d.slave, nullptr, nullptr, nullptr), 0);
       ASSERT_EQ(tcgetattr(d.slave, &d.before), 0);
       if (!o.typed_ahead.empty()) {
-         ASSERT_EQ(write(d.master, o.typed_ahead.data(), o.typed_ahead.size()), ssize_t(o.typed_ahead.size()));
+         ASSERT_EQ(write(d.master, o.typed_ahead.data(), o.typed_ahead.size()),
+                   ssize_t(o.typed_ahead.size()));
       }
    } else if (o.in != input::dev_null) {
       ASSERT_EQ(pipe(in_pipe), 0);
@@ -432,8 +433,8 @@ void start_demo(demo &d, const demo_options &o)
       const char *asan = std::getenv("ASAN_OPTIONS");
       std::string options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
       setenv("ASAN_OPTIONS", options.c_str(), 1);
-      execlp("strace", "strace", "-f", "-qq", "-ttt", "-e", "trace=clock_nanosleep", "-o", o.trace_file.c_str(),
-                TUBE_DEMO_PATH, static_cast<char *>(nullptr));
+      execlp("strace", "strace", "-f", "-qq", "-ttt", "-e", "trace=clock_nanosleep", "-o",
+             o.trace_file.c_str(), TUBE_DEMO_PATH, static_cast<char *>(nullptr));
       _exit(127);
    }
    close(err_pipe[1]);
@@ -487,10 +488,11 @@ frame_look wait_tube(demo &d, std::chrono::milliseconds limit = 5s)
    termios now;
    if (tcgetattr(d.slave, &now) != 0)
       return ::testing::AssertionFailure() << "tcgetattr: " << std::strerror(errno);
-   if (now.c_iflag != d.before.c_iflag || now.c_oflag != d.before.c_oflag || now.c_cflag != d.before.c_cflag ||
-       now.c_lflag != d.before.c_lflag || std::memcmp(now.c_cc, d.before.c_cc, sizeof now.c_cc) != 0)
-      return ::testing::AssertionFailure() << "terminal settings differ: lflag " << hex(now.c_lflag) << " was "
-                                           << hex(d.before.c_lflag);
+   if (now.c_iflag != d.before.c_iflag || now.c_oflag != d.before.c_oflag ||
+       now.c_cflag != d.before.c_cflag || now.c_lflag != d.before.c_lflag ||
+       std::memcmp(now.c_cc, d.before.c_cc, sizeof now.c_cc) != 0)
+      return ::testing::AssertionFailure()
+             << "terminal settings differ: lflag " << hex(now.c_lflag) << " was " << hex(d.before.c_lflag);
    return ::testing::AssertionSuccess();
 }
 
@@ -543,9 +545,15 @@ std::string temp_dir()
 // ---- fixture -------------------------------------------------------------------------
 
 class demo_e2e : public ::testing::Test {
-protected:
-   static void SetUpTestSuite() { start_xvfb(); }
-   static void TearDownTestSuite() { stop_xvfb(); }
+ protected:
+   static void SetUpTestSuite()
+   {
+      start_xvfb();
+   }
+   static void TearDownTestSuite()
+   {
+      stop_xvfb();
+   }
 
    void SetUp() override
    {
@@ -577,7 +585,8 @@ protected:
 void need_tool(const char *tool, const char *package)
 {
    if (!on_path(tool))
-      GTEST_SKIP() << tool << " is not installed (Debian package " << package << "; scripts/test.sh installs it)";
+      GTEST_SKIP() << tool << " is not installed (Debian package " << package
+                   << "; scripts/test.sh installs it)";
 }
 
 // ---- tests -------------------------------------------------------------------------------
@@ -700,8 +709,9 @@ TEST_F(demo_e2e, stdin_end_of_file_is_not_a_key)
       input in;
       bool ends;
    };
-   for (row r : {row{"/dev/null", input::dev_null, false}, row{"closed empty pipe", input::closed_pipe, false},
-                 row{"pipe holding a key", input::pipe_with_key, true}}) {
+   for (row r :
+        {row{"/dev/null", input::dev_null, false}, row{"closed empty pipe", input::closed_pipe, false},
+         row{"pipe holding a key", input::pipe_with_key, true}}) {
       SCOPED_TRACE(r.name);
       demo &d = new_demo();
       start_demo(d, with_input(r.in));
@@ -741,7 +751,8 @@ TEST_F(demo_e2e, signals_restore_the_terminal)
       }
       kill(d.pid, sig);
       ASSERT_TRUE(wait_exit(d, 3s)) << "the signal did not end it";
-      EXPECT_TRUE(WIFSIGNALED(d.status) && WTERMSIG(d.status) == sig) << describe_status(d.status) << "\n" << d.err_text;
+      EXPECT_TRUE(WIFSIGNALED(d.status) && WTERMSIG(d.status) == sig) << describe_status(d.status) << "\n"
+                                                                      << d.err_text;
       EXPECT_TRUE(terminal_restored(d));
       XSync(x, False);
       EXPECT_EQ(named_demo_window(), Window(0)) << "a window is left open";
@@ -781,7 +792,8 @@ TEST_F(demo_e2e, texture_failures)
    const row rows[] = {
       {"missing", [](const std::string &) {}},
       {"a directory", [](const std::string &dir) { fs::create_directory(dir + "/XMetal.pcx"); }},
-      {"malformed", [](const std::string &dir) { std::ofstream(dir + "/XMetal.pcx") << "not a picture at all\n"; }},
+      {"malformed",
+       [](const std::string &dir) { std::ofstream(dir + "/XMetal.pcx") << "not a picture at all\n"; }},
       {"truncated",
        [](const std::string &dir) {
           fs::copy_file(TUBE_BUILD_DIR "/XMetal.pcx", dir + "/XMetal.pcx");
@@ -877,4 +889,4 @@ TEST(retrace, no_burst_after_a_stall)
    EXPECT_GT(seconds_since(t0), 4 * 0.0142);
 }
 
-}  // namespace
+}   // namespace

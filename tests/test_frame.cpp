@@ -25,7 +25,8 @@ std::string first_difference(BITMAP *got, BITMAP *want)
       for (int x = 0; x < want->w; x++)
          if (get_px(got, x, y) != get_px(want, x, y)) {
             std::ostringstream s;
-            s << "(" << x << ", " << y << ") got " << hex(get_px(got, x, y)) << " want " << hex(get_px(want, x, y));
+            s << "(" << x << ", " << y << ") got " << hex(get_px(got, x, y)) << " want "
+              << hex(get_px(want, x, y));
             return s.str();
          }
    return "";
@@ -33,15 +34,15 @@ std::string first_difference(BITMAP *got, BITMAP *want)
 
 std::string show(const tube_box &b)
 {
-   return "box " + std::to_string(b.min_x) + "," + std::to_string(b.min_y) + " - " + std::to_string(b.max_x) + "," +
-          std::to_string(b.max_y);
+   return "box " + std::to_string(b.min_x) + "," + std::to_string(b.min_y) + " - " + std::to_string(b.max_x) +
+          "," + std::to_string(b.max_y);
 }
 
 // How a test draws the tube itself, to compare with draw_tube.
 struct drawing {
-   int first_lit_ring;       // strips with a far ring i >= this are lit
+   int first_lit_ring;   // strips with a far ring i >= this are lit
    bool far_to_near;
-   bool split_j_to_next;     // quads split from vertex j near to j' far
+   bool split_j_to_next;   // quads split from vertex j near to j' far
    bool box_first;
 };
 const drawing stated = {4, true, true, true};
@@ -74,7 +75,7 @@ void draw_by_hand(BITMAP *dest, BITMAP *tex, const drawing &d)
 }
 
 class frame : public demo_bitmaps {
-protected:
+ protected:
    // Runs the tube on to the update of `frame` (counted from 1).
    void advance_to(int frame)
    {
@@ -116,10 +117,13 @@ TEST_F(frame, white_box_lies_where_ring_box_says)
          for (int x = 0; x < 320; x++) {
             uint32_t got = get_px(a, x, y);
             bool covered = get_px(on_x, x, y) == get_px(on_y, x, y);
-            bool in_box = x >= ring_box.min_x && x <= ring_box.max_x && y >= ring_box.min_y && y <= ring_box.max_y;
+            bool in_box =
+               x >= ring_box.min_x && x <= ring_box.max_x && y >= ring_box.min_y && y <= ring_box.max_y;
             uint32_t want = covered ? get_px(on_x, x, y) : in_box ? white : 0;
-            ASSERT_EQ(hex(got), hex(want))
-               << "(" << x << ", " << y << ")" << (covered ? " covered" : in_box ? " in the box" : " outside");
+            ASSERT_EQ(hex(got), hex(want)) << "(" << x << ", " << y << ")"
+                                           << (covered  ? " covered"
+                                               : in_box ? " in the box"
+                                                        : " outside");
             white_seen += !covered && in_box;
          }
       // Around frame 97 the tube runs straight and the box shows through its
@@ -237,4 +241,4 @@ TEST_F(frame, buffers_alternate_strictly)
    EXPECT_EQ(draw_buffer, frame_buffer[0]);
 }
 
-}  // namespace
+}   // namespace

@@ -15,14 +15,27 @@ using frame_heap = demo_bitmaps;
 
 struct window {
    heap_counts before, after;
-   uint64_t allocations() const { return after.allocations - before.allocations; }
-   uint64_t frees() const { return after.frees - before.frees; }
-   int64_t growth() const { return after.live_bytes - before.live_bytes; }
-   int64_t peak_above_start() const { return after.peak_bytes - before.live_bytes; }
+   uint64_t allocations() const
+   {
+      return after.allocations - before.allocations;
+   }
+   uint64_t frees() const
+   {
+      return after.frees - before.frees;
+   }
+   int64_t growth() const
+   {
+      return after.live_bytes - before.live_bytes;
+   }
+   int64_t peak_above_start() const
+   {
+      return after.peak_bytes - before.live_bytes;
+   }
 };
 
 // Runs f with nothing else between the two readings of the counts.
-template <class F> window measure(F f)
+template <class F>
+window measure(F f)
 {
    window w;
    heap_reset_peak();
@@ -32,7 +45,7 @@ template <class F> window measure(F f)
    return w;
 }
 
-}  // namespace
+}   // namespace
 
 // The probe sees what the test relies on it to see: operator new, and the
 // library's allocations (a bitmap made and destroyed), so a frame loop that
@@ -61,7 +74,13 @@ TEST_F(frame_heap, probe_counts_the_library_and_new)
 TEST_F(frame_heap, frames_allocate_nothing)
 {
    SEED_TRACE(seed);
-   struct row { const char *name; int64_t anim; int u; unsigned count; int frames; };
+   struct row {
+      const char *name;
+      int64_t anim;
+      int u;
+      unsigned count;
+      int frames;
+   };
    const row rows[] = {
       {"from the start", 0, 0, 0, 400},
       {"late in a long run", int64_t(1) << 40, 2040, 0xFFFFFF00u, 300},

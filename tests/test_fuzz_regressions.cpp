@@ -42,7 +42,7 @@ bool same(const BITMAP *a, const BITMAP *b)
    return true;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(fuzz_regressions, every_finding_is_refused_or_loads_cleanly)
 {

@@ -124,9 +124,12 @@ load_run run_load(BITMAP *target, const std::string &path)
    return {result, after.peak_bytes - before.live_bytes, std::chrono::duration<double>(t1 - t0).count()};
 }
 
-std::string mib(int64_t bytes) { return std::to_string(double(bytes) / double(MiB)) + " MiB"; }
+std::string mib(int64_t bytes)
+{
+   return std::to_string(double(bytes) / double(MiB)) + " MiB";
+}
 
-}  // namespace
+}   // namespace
 
 TEST(load_bounds, the_size_limit_is_the_largest_file_an_image_within_the_limits_needs)
 {
@@ -148,7 +151,10 @@ TEST(load_bounds, files_taken_at_the_limits_allocate_within_the_stated_bound)
    std::vector<uint8_t> tiny = header(1, 1, 1, 1), palette;
    tiny.push_back(0x21);
    append_palette(palette);
-   struct row { pcx_layout layout; int64_t pixels; };
+   struct row {
+      pcx_layout layout;
+      int64_t pixels;
+   };
    const row rows[] = {
       {{"8192x2048, 24-bit", wide24, 0, {}}, 8192L * 2048},
       {{"8192x2048, 8-bit", wide8, 0, {}}, 8192L * 2048},
@@ -188,7 +194,10 @@ TEST(load_bounds, hostile_files_are_refused_at_once_without_large_allocations)
    append_runs(no_marker, 4, 4);
    std::vector<uint8_t> absurd = header(65535, 65535, 3, 65535);
    absurd.resize(absurd.size() + 4096, 0xFF);
-   struct row { pcx_layout layout; bool reads_the_file; };
+   struct row {
+      pcx_layout layout;
+      bool reads_the_file;
+   };
    const row rows[] = {
       {{"8192x2048 claimed, 1 KiB of data", claimed, 0, {}}, true},
       {{"8192x2048 claimed, runs that never end a line", endless, 0, {}}, true},

@@ -44,7 +44,8 @@ std::string first_change(const BITMAP *bmp, const std::vector<uint32_t> &before)
       for (int x = 0; x < bmp->w; x++) {
          uint32_t was = before[size_t(y) * bmp->w + x], now = get_px(bmp, x, y);
          if (was != now)
-            return "(" + std::to_string(x) + ", " + std::to_string(y) + ") was " + hex(was) + " now " + hex(now);
+            return "(" + std::to_string(x) + ", " + std::to_string(y) + ") was " + hex(was) + " now " +
+                   hex(now);
       }
    return "";
 }
@@ -60,7 +61,7 @@ std::string first_not(const BITMAP *frame, uint32_t want)
    return "";
 }
 
-}  // namespace
+}   // namespace
 
 TEST(trail_blend16, equal_frames_are_unchanged)
 {
@@ -80,7 +81,9 @@ TEST(trail_blend16, equal_frames_are_unchanged)
 
 TEST(trail_blend16, white_and_black)
 {
-   struct row { uint32_t trail, frame, want; };
+   struct row {
+      uint32_t trail, frame, want;
+   };
    const row rows[] = {
       {0xFFFF, 0x0000, 0xAD76},   // red 21, green 43, blue 22
       {0x0000, 0xFFFF, 0x4A69},   // red 9, green 19, blue 9
@@ -103,7 +106,9 @@ TEST(trail_blend16, white_and_black)
 // before every call.  The fixed point is reached after exactly 10 calls.
 TEST(trail_blend16, repeated_application_settles_after_ten_calls)
 {
-   struct row { uint32_t start, image, settled; };
+   struct row {
+      uint32_t start, image, settled;
+   };
    const row rows[] = {
       {0x0000, 0xFFFF, make16(28, 60, 31)},   // never white
       {0xFFFF, 0x0000, make16(0, 0, 0)},
@@ -138,8 +143,12 @@ TEST(trail_blend16, random_against_reference_and_nothing_outside_the_area)
    uint64_t seed = test_seed();
    SEED_TRACE(seed);
    rng_t rng(seed);
-   struct row { int w, h; bool sub; };
-   const row rows[] = {{area_w, area_h, true}, {area_w + 37, area_h + 11, false}, {area_w + 1, area_h + 1, true}};
+   struct row {
+      int w, h;
+      bool sub;
+   };
+   const row rows[] = {
+      {area_w, area_h, true}, {area_w + 37, area_h + 11, false}, {area_w + 1, area_h + 1, true}};
    for (const row &r : rows) {
       SCOPED_TRACE(std::to_string(r.w) + "x" + std::to_string(r.h) + (r.sub ? " sub-bitmap" : ""));
       for (int round = 0; round < 3; round++) {
@@ -159,8 +168,8 @@ TEST(trail_blend16, random_against_reference_and_nothing_outside_the_area)
                uint32_t f = before[size_t(y) * r.w + x];
                uint32_t want = x < area_w && y < area_h ? ref_blend16(f, get_px(trail, x, y), 22) : f;
                uint32_t got = get_px(frame, x, y);
-               ASSERT_EQ(hex(got), hex(want)) << "at (" << x << ", " << y << "): frame " << hex(f) << ", trail "
-                                              << hex(get_px(trail, x, y));
+               ASSERT_EQ(hex(got), hex(want)) << "at (" << x << ", " << y << "): frame " << hex(f)
+                                              << ", trail " << hex(get_px(trail, x, y));
             }
          destroy_bitmap(trail);
          destroy_guarded(g);
@@ -188,7 +197,10 @@ struct temp_dir {
       if (!path.empty())
          std::system(("rm -rf '" + path + "'").c_str());
    }
-   std::string file(const std::string &name) const { return path + "/" + name; }
+   std::string file(const std::string &name) const
+   {
+      return path + "/" + name;
+   }
 };
 
 void write_file(const std::string &path, const std::vector<uint8_t> &bytes)
@@ -215,7 +227,10 @@ int block_of(int pos, int size)
 }
 
 // The block index (0..15) of pixel (x, y) of a w x h source.
-int block_at(int x, int y, int w, int h) { return block_of(x, w) + 4 * block_of(y, h); }
+int block_at(int x, int y, int w, int h)
+{
+   return block_of(x, w) + 4 * block_of(y, h);
+}
 
 // Writes an 8-bit paletted (depth 8) or 24-bit (depth 24) PCX with the
 // library's save_pcx; returns the 5-6-5 colour that each block must have
@@ -242,7 +257,8 @@ std::vector<uint32_t> save_blocks(const std::string &path, int depth, int w, int
       // red and blue trade places).  A 6-bit palette value v converts to 5
       // bits as v >> 1 and to 6 bits as v.
       if (depth == 8)
-         want[k] = uint32_t(makecol16((pal[index[k]].r >> 1) << 3, pal[index[k]].g << 2, (pal[index[k]].b >> 1) << 3));
+         want[k] = uint32_t(
+            makecol16((pal[index[k]].r >> 1) << 3, pal[index[k]].g << 2, (pal[index[k]].b >> 1) << 3));
       else
          want[k] = uint32_t(makecol16(r8[k], g8[k], b8[k]));
    }
@@ -307,7 +323,7 @@ void fill_palette(PALETTE pal, int v)
                    static_cast<unsigned char>(v ^ 42), 0};
 }
 
-}  // namespace
+}   // namespace
 
 TEST(load_fitted, stretches_the_whole_image_over_the_whole_target)
 {
@@ -316,14 +332,14 @@ TEST(load_fitted, stretches_the_whole_image_over_the_whole_target)
    rng_t rng(seed);
    temp_dir dir;
    ASSERT_FALSE(dir.path.empty());
-   struct row { int depth, w, h, tw, th; };
+   struct row {
+      int depth, w, h, tw, th;
+   };
    const row rows[] = {
-      {8, 37, 23, 64, 48},     // smaller than the target, odd bytes per line
-      {8, 150, 90, 64, 48},    // larger
-      {24, 37, 23, 64, 48},
-      {24, 211, 130, 64, 48},
-      {24, 64, 48, 64, 48},    // the same size
-      {8, 5, 300, 512, 7},     // narrower and taller
+      {8, 37, 23, 64, 48},    // smaller than the target, odd bytes per line
+      {8, 150, 90, 64, 48},   // larger
+      {24, 37, 23, 64, 48}, {24, 211, 130, 64, 48}, {24, 64, 48, 64, 48},   // the same size
+      {8, 5, 300, 512, 7},                                                  // narrower and taller
    };
    for (const row &r : rows) {
       std::string name = std::to_string(r.depth) + "-bit " + std::to_string(r.w) + "x" + std::to_string(r.h) +
@@ -343,8 +359,7 @@ TEST(load_fitted, stretches_the_whole_image_over_the_whole_target)
       std::string why;
       if (r.depth == 8) {
          EXPECT_TRUE(same_palette(got, stored, why)) << why;
-      }
-      else {
+      } else {
          PALETTE rgb332;   // what the loader gives for a truecolour file
          generate_332_palette(rgb332);
          EXPECT_TRUE(same_palette(got, rgb332, why)) << why;
@@ -412,19 +427,20 @@ pcx_file make_pcx(int w, int h, int planes, int bytes_per_line = -1)
    return p;
 }
 
-}  // namespace
+}   // namespace
 
 // Files at the limits of what is taken: they load.
 TEST(load_fitted, takes_files_at_the_limits)
 {
    temp_dir dir;
    ASSERT_FALSE(dir.path.empty());
-   struct row { const char *name; pcx_file pcx; };
+   struct row {
+      const char *name;
+      pcx_file pcx;
+   };
    const row rows[] = {
-      {"8192 wide", make_pcx(8192, 1, 1)},
-      {"8192 high, 24-bit", make_pcx(1, 8192, 3)},
-      {"16M pixels", make_pcx(4096, 4096, 1)},
-      {"bytes per line 8192", make_pcx(2, 3, 1, 8192)},
+      {"8192 wide", make_pcx(8192, 1, 1)},          {"8192 high, 24-bit", make_pcx(1, 8192, 3)},
+      {"16M pixels", make_pcx(4096, 4096, 1)},      {"bytes per line 8192", make_pcx(2, 3, 1, 8192)},
       {"odd bytes per line", make_pcx(3, 2, 3, 5)},
    };
    for (const row &r : rows) {
@@ -450,18 +466,23 @@ TEST(load_fitted, refuses_bad_files_and_leaves_the_target_untouched)
    ASSERT_FALSE(dir.path.empty());
 
    enum kind_t { missing, directory, fifo, bytes };
-   struct patch { size_t at; int value; bool word; };
+   struct patch {
+      size_t at;
+      int value;
+      bool word;
+   };
    struct row {
       const char *name;
       kind_t kind;
       std::vector<uint8_t> file;   // the well-formed file that is patched, or the text
       std::vector<patch> patches;
-      long cut;                    // bytes dropped at the end; -1 keeps only the first `keep`
+      long cut;   // bytes dropped at the end; -1 keeps only the first `keep`
       long keep;
       int result;
    };
    const int good_w = 7, good_h = 5;
-   const std::vector<uint8_t> good8 = make_pcx(good_w, good_h, 1).bytes, good24 = make_pcx(good_w, good_h, 3).bytes;
+   const std::vector<uint8_t> good8 = make_pcx(good_w, good_h, 1).bytes,
+                              good24 = make_pcx(good_w, good_h, 3).bytes;
    auto text = [](const std::string &t) { return std::vector<uint8_t>(t.begin(), t.end()); };
    // Cases that break the header only: the data fits what the header says,
    // so the library's loader would take them.
@@ -478,12 +499,23 @@ TEST(load_fitted, refuses_bad_files_and_leaves_the_target_untouched)
       {"encoding 0", bytes, good8, {{2, 0, false}}, 0, 0, 2},
       {"window inverted in x", bytes, good8, {{4, 10, true}, {8, 3, true}}, 0, 0, 2},
       {"window inverted in y", bytes, good24, {{6, 9, true}, {10, 2, true}}, 0, 0, 2},
-      {"window inverted by two in both (a -1 x -1 bitmap)", bytes, good8,
-       {{4, 3, true}, {6, 3, true}, {8, 1, true}, {10, 1, true}}, 0, 0, 2},
+      {"window inverted by two in both (a -1 x -1 bitmap)",
+       bytes,
+       good8,
+       {{4, 3, true}, {6, 3, true}, {8, 1, true}, {10, 1, true}},
+       0,
+       0,
+       2},
       {"zero width", bytes, good8, {{4, 5, true}, {8, 4, true}}, 0, 0, 2},
       {"zero height", bytes, good24, {{6, 1, true}, {10, 0, true}}, 0, 0, 2},
       {"absurd size", bytes, good8, {{8, 65535, true}, {10, 65535, true}, {66, 65535, true}}, 0, 0, 2},
-      {"absurd size, 24-bit", bytes, good24, {{8, 65535, true}, {10, 65535, true}, {66, 65535, true}}, 0, 0, 2},
+      {"absurd size, 24-bit",
+       bytes,
+       good24,
+       {{8, 65535, true}, {10, 65535, true}, {66, 65535, true}},
+       0,
+       0,
+       2},
       {"width 8193", bytes, make_pcx(8193, 1, 1).bytes, {}, 0, 0, 2},
       {"height 8193", bytes, make_pcx(1, 8193, 3).bytes, {}, 0, 0, 2},
       {"16M pixels and one row more", bytes, make_pcx(4096, 4097, 1).bytes, {}, 0, 0, 2},

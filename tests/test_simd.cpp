@@ -22,23 +22,32 @@ TEST(simd, not_built)
 namespace {
 
 const int path_values[] = {simd_sse2, simd_avx2};
-const char *path_name(int p) { return p == simd_avx2 ? "avx2" : p == simd_sse2 ? "sse2" : "off"; }
+const char *path_name(int p)
+{
+   return p == simd_avx2 ? "avx2" : p == simd_sse2 ? "sse2" : "off";
+}
 
 // Every width from 0 to two AVX2 vectors of 16-bit pixels plus 3.
 const int max_width = 2 * 16 + 3;
 
 // Runs a test body on one path and puts the best path back afterwards.
 class on_path : public ::testing::TestWithParam<int> {
-protected:
+ protected:
    void SetUp() override
    {
       if (set_simd_path(GetParam()) != GetParam())
          GTEST_SKIP() << "this CPU has no " << path_name(GetParam());
    }
-   void TearDown() override { set_simd_path(simd_avx2); }
+   void TearDown() override
+   {
+      set_simd_path(simd_avx2);
+   }
 };
 
-std::string path_param_name(const ::testing::TestParamInfo<int> &info) { return path_name(info.param); }
+std::string path_param_name(const ::testing::TestParamInfo<int> &info)
+{
+   return path_name(info.param);
+}
 
 // Pixels in a buffer with guard pixels on both sides of the row, which starts
 // at a random (often odd) offset.
@@ -46,7 +55,10 @@ template <class T>
 struct row_buf {
    std::vector<T> px;
    int off;
-   T *row() { return px.data() + off; }
+   T *row()
+   {
+      return px.data() + off;
+   }
 };
 
 template <class T>
@@ -65,9 +77,9 @@ template <class T>
    for (size_t i = 0; i < want.size(); i++)
       if (got.px[i] != want[i]) {
          const long x = long(i) - got.off;
-         return ::testing::AssertionFailure() << "width " << n << ": pixel " << x
-                                              << (x < 0 || x >= n ? " (a guard)" : "") << " is " << hex(got.px[i])
-                                              << ", want " << hex(want[i]);
+         return ::testing::AssertionFailure()
+                << "width " << n << ": pixel " << x << (x < 0 || x >= n ? " (a guard)" : "") << " is "
+                << hex(got.px[i]) << ", want " << hex(want[i]);
       }
    return ::testing::AssertionSuccess();
 }
@@ -153,7 +165,8 @@ TEST_P(on_path, fade_rows16)
          row_buf<uint16_t> &dst = rep % 3 == 0 ? a : rep % 3 == 1 ? b : out;
          std::vector<uint16_t> want = dst.px;
          for (int x = 0; x < n; x++)
-            want[size_t(dst.off + x)] = uint16_t(ref_blend16(a.row()[x], b.row()[x], whole_weight(v, x, step)));
+            want[size_t(dst.off + x)] =
+               uint16_t(ref_blend16(a.row()[x], b.row()[x], whole_weight(v, x, step)));
          ASSERT_EQ(fade_row16_simd(a.row(), b.row(), dst.row(), n, v, step), n > 0);
          ASSERT_TRUE(same_rows(dst, want, n)) << " v " << hex(v) << " step " << hex(step);
       }
@@ -189,18 +202,19 @@ TEST_P(on_path, fade_rows_out_of_range_are_declined)
       int n;
    };
    const ramp_case cases[] = {
-      {31, 32u << 16, 0, 40},                  // starts at weight 32
-      {31, (31u << 16) + 0xFFFF, 1, 40},       // passes 31 at the second pixel
-      {31, 0, uint32_t(-1), 40},               // goes below 0
-      {31, 0x7FFFFFFF, 0x10000, 40},           // wraps to negative
+      {31, 32u << 16, 0, 40},              // starts at weight 32
+      {31, (31u << 16) + 0xFFFF, 1, 40},   // passes 31 at the second pixel
+      {31, 0, uint32_t(-1), 40},           // goes below 0
+      {31, 0x7FFFFFFF, 0x10000, 40},       // wraps to negative
       {255, 256u << 16, 0, 40},
-      {255, 0, 0x10000, 257},                  // reaches 256 at the last pixel
-      {255, 0xFFFF0000u, 0x10000, 40},         // starts at -1
+      {255, 0, 0x10000, 257},            // reaches 256 at the last pixel
+      {255, 0xFFFF0000u, 0x10000, 40},   // starts at -1
    };
    for (const ramp_case &c : cases) {
       SCOPED_TRACE("v " + hex(c.v) + " step " + hex(c.step));
       std::vector<uint16_t> a16(size_t(c.n), 0x1234), b16(size_t(c.n), 0xFFFF), out16(size_t(c.n), 0xAAAA);
-      std::vector<uint32_t> a32(size_t(c.n), 0x123456), b32(size_t(c.n), 0xFFFFFF), out32(size_t(c.n), 0xAAAA);
+      std::vector<uint32_t> a32(size_t(c.n), 0x123456), b32(size_t(c.n), 0xFFFFFF),
+         out32(size_t(c.n), 0xAAAA);
       if (c.top == 31)
          EXPECT_FALSE(fade_row16_simd(a16.data(), b16.data(), out16.data(), c.n, c.v, c.step));
       else
@@ -224,7 +238,9 @@ TEST_P(on_path, blue_rounding_for_every_difference_and_weight)
    rng_t rng(seed);
    std::vector<uint16_t> a, b;
    // a channel value such that a + d stays in range, random where there is room
-   auto pick = [&rng](int d, int top) { return int(std::max(0, -d) + int(rng() % uint64_t(top + 1 - std::abs(d)))); };
+   auto pick = [&rng](int d, int top) {
+      return int(std::max(0, -d) + int(rng() % uint64_t(top + 1 - std::abs(d))));
+   };
    for (int dr = -31; dr <= 31; dr++)
       for (int dg = -63; dg <= 63; dg++)
          for (int db = -31; db <= 31; db++) {
@@ -240,7 +256,8 @@ TEST_P(on_path, blue_rounding_for_every_difference_and_weight)
       for (size_t i = 0; i < a.size(); i++) {
          const uint32_t want = ref_blend16(a[i], b[i], weight);
          if (out[i] != want)
-            FAIL() << "a " << hex(a[i]) << " b " << hex(b[i]) << ": " << hex(out[i]) << ", want " << hex(want);
+            FAIL() << "a " << hex(a[i]) << " b " << hex(b[i]) << ": " << hex(out[i]) << ", want "
+                   << hex(want);
       }
    }
 }
@@ -273,9 +290,9 @@ void destroy_twin(twin &t)
    for (int y = 0; y < s->h; y++)
       for (int x = 0; x < s->w; x++)
          if (get_px(s, x, y) != get_px(v, x, y))
-            return ::testing::AssertionFailure() << "pixel (" << x - t.scalar.guard << ", " << y - t.scalar.guard
-                                                 << ") is " << hex(get_px(v, x, y)) << ", scalar "
-                                                 << hex(get_px(s, x, y));
+            return ::testing::AssertionFailure()
+                   << "pixel (" << x - t.scalar.guard << ", " << y - t.scalar.guard << ") is "
+                   << hex(get_px(v, x, y)) << ", scalar " << hex(get_px(s, x, y));
    if (!guard_intact(t.simd))
       return ::testing::AssertionFailure() << "a guard pixel was written";
    return ::testing::AssertionSuccess();
@@ -316,7 +333,8 @@ TEST_P(on_path, trail_blend16_matches_scalar)
    trail_blend16(trail[1], frame[1]);
    for (int y = 0; y < 200; y++)
       for (int x = 0; x < 320; x++)
-         ASSERT_EQ(hex(get_px(frame[1], x, y)), hex(get_px(frame[0], x, y))) << "pixel (" << x << ", " << y << ")";
+         ASSERT_EQ(hex(get_px(frame[1], x, y)), hex(get_px(frame[0], x, y)))
+            << "pixel (" << x << ", " << y << ")";
    for (int i = 0; i < 2; i++) {
       destroy_bitmap(frame[i]);
       destroy_bitmap(trail[i]);
@@ -410,15 +428,15 @@ TEST(simd, environment_setting)
       int best, want;
    };
    const env_case cases[] = {
-      {nullptr, simd_avx2, simd_avx2}, {"", simd_avx2, simd_avx2},   {"off", simd_avx2, simd_none},
+      {nullptr, simd_avx2, simd_avx2}, {"", simd_avx2, simd_avx2},     {"off", simd_avx2, simd_none},
       {"sse2", simd_avx2, simd_sse2},  {"avx2", simd_sse2, simd_sse2}, {"avx2", simd_avx2, simd_avx2},
       {"sse2", simd_none, simd_none},  {"AVX2", simd_sse2, simd_sse2}, {"neon", simd_avx2, simd_avx2},
    };
    for (const env_case &c : cases)
-      EXPECT_EQ(simd_path_for(c.setting, c.best), c.want) << (c.setting ? c.setting : "(unset)") << " best "
-                                                          << c.best;
+      EXPECT_EQ(simd_path_for(c.setting, c.best), c.want)
+         << (c.setting ? c.setting : "(unset)") << " best " << c.best;
 }
 
-}  // namespace
+}   // namespace
 
 #endif

@@ -63,14 +63,16 @@ std::vector<uint32_t> ref_smear32(std::vector<uint32_t> px, int w, int h, int le
 }
 
 // Equal pixel lists, else the first difference in hex.
-::testing::AssertionResult same_pixels(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want, int w)
+::testing::AssertionResult same_pixels(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want,
+                                       int w)
 {
    if (got.size() != want.size())
       return ::testing::AssertionFailure() << "size " << got.size() << " != " << want.size();
    for (size_t i = 0; i < got.size(); i++)
       if (got[i] != want[i])
-         return ::testing::AssertionFailure() << "first difference at (" << i % size_t(w) << ", " << i / size_t(w)
-                                              << "): got " << hex(got[i]) << ", want " << hex(want[i]);
+         return ::testing::AssertionFailure()
+                << "first difference at (" << i % size_t(w) << ", " << i / size_t(w) << "): got "
+                << hex(got[i]) << ", want " << hex(want[i]);
    return ::testing::AssertionSuccess();
 }
 
@@ -115,8 +117,8 @@ const tint_case tint_worked[] = {
    {0x1234, 0xABCD, 247, 0xA3AE},   // k = 1
    {0x1234, 0xABCD, 248, 0xABCD},   // k = 0: the colour
    {0x1234, 0xABCD, 255, 0xABCD},
-   {0x1234, 0xABCD, 256, 0x1234},   // counts as 0
-   {0x1234, 0xABCD, -1, 0xABCD},    // counts as 255
+   {0x1234, 0xABCD, 256, 0x1234},             // counts as 0
+   {0x1234, 0xABCD, -1, 0xABCD},              // counts as 255
    {0x1234, int(0xDEADABCDu), 248, 0xABCD},   // only the colour's low 16 bits count
    {0x1234, int(0xDEADABCDu), 8, 0x1A34},
 };
@@ -124,7 +126,8 @@ const tint_case tint_worked[] = {
 TEST(tint16, worked_examples)
 {
    for (const tint_case &c : tint_worked) {
-      SCOPED_TRACE("src " + hex(c.src) + " colour " + hex(uint32_t(c.colour)) + " level " + std::to_string(c.level));
+      SCOPED_TRACE("src " + hex(c.src) + " colour " + hex(uint32_t(c.colour)) + " level " +
+                   std::to_string(c.level));
       BITMAP *src = filled(16, 3, 2, c.src);
       BITMAP *dst = filled(16, 3, 2, 0x5555);
       tint16(src, dst, c.colour, c.level);
@@ -153,8 +156,9 @@ TEST(tint16, matches_reference)
       uint32_t colour = biased16(rng, true);
       int level = random_level(rng);
       bool in_place = rng() % 3 == 0;
-      SCOPED_TRACE("case " + std::to_string(i) + ": " + std::to_string(w) + "x" + std::to_string(h) + " colour " +
-                   hex(colour) + " level " + std::to_string(level) + (in_place ? " in place" : ""));
+      SCOPED_TRACE("case " + std::to_string(i) + ": " + std::to_string(w) + "x" + std::to_string(h) +
+                   " colour " + hex(colour) + " level " + std::to_string(level) +
+                   (in_place ? " in place" : ""));
 
       guarded d = make_guarded(16, w, h);
       guarded s = make_guarded(16, w + int(rng() % 4), h + int(rng() % 4));
@@ -195,7 +199,11 @@ const smear_case smear_worked[] = {
    {16, 128, {0x1234}, {0x1234}, "one pixel wide"},
    {32, 128, {0x00FFFFFF, 0, 0, 0, 0}, {0x00FFFFFF, 0x007F7F7F, 0x003F3F3F, 0x001F1F1F, 0x000F0F0F}, ""},
    {32, 255, {0x00FFFFFF, 0, 0, 0, 0}, {0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF}, ""},
-   {32, 255, {0xAB123456, 0xFF000000, 0x00FFFFFF}, {0xAB123456, 0x00123456, 0x00123456}, "column 0 keeps its top byte"},
+   {32,
+    255,
+    {0xAB123456, 0xFF000000, 0x00FFFFFF},
+    {0xAB123456, 0x00123456, 0x00123456},
+    "column 0 keeps its top byte"},
    {32, 0, {0xFF000000, 0xFF112233, 0xAA445566}, {0xFF000000, 0xFF112233, 0xAA445566}, "nothing written"},
    {32, 1, {0xFF000000, 0xFF112233, 0xAA445566}, {0xFF000000, 0x00112233, 0x00445566}, "top bytes cleared"},
    {32, 256, {0xFF000000, 0xFF112233, 0xAA445566}, {0xFF000000, 0xFF112233, 0xAA445566}, "counts as 0"},
@@ -214,7 +222,8 @@ TEST(smear_rows, worked_examples)
          smear_rows32(bmp, c.level);
       int w = int(c.row.size());
       EXPECT_TRUE(same_pixels(pixels(bmp), c.want, w));
-      std::vector<uint32_t> ref = c.depth == 16 ? ref_smear16(c.row, w, 1, c.level) : ref_smear32(c.row, w, 1, c.level);
+      std::vector<uint32_t> ref =
+         c.depth == 16 ? ref_smear16(c.row, w, 1, c.level) : ref_smear32(c.row, w, 1, c.level);
       EXPECT_TRUE(same_pixels(ref, c.want, w)) << "the reference disagrees";
       destroy_bitmap(bmp);
    }
@@ -235,8 +244,8 @@ TEST(smear_rows, match_reference)
          h = i < 4 ? 3 : 0;
       }
       int level = random_level(rng);
-      SCOPED_TRACE("case " + std::to_string(i) + ": " + std::to_string(depth) + "-bit " + std::to_string(w) + "x" +
-                   std::to_string(h) + " level " + std::to_string(level));
+      SCOPED_TRACE("case " + std::to_string(i) + ": " + std::to_string(depth) + "-bit " + std::to_string(w) +
+                   "x" + std::to_string(h) + " level " + std::to_string(level));
 
       guarded g = make_guarded(depth, w, h);
       fill_random(g.bmp, rng);
@@ -255,4 +264,4 @@ TEST(smear_rows, match_reference)
    }
 }
 
-}  // namespace
+}   // namespace

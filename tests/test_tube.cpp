@@ -73,7 +73,7 @@ void expect_formula_frame(int64_t t, int u_mod)
 }
 
 class tube : public ::testing::Test {
-protected:
+ protected:
    void SetUp() override
    {
       init_tube();
@@ -141,8 +141,8 @@ TEST_F(tube, ring_0_is_an_octagon_of_300_by_264_round_the_centre)
          update_tube();
       for (int j = 0; j < 8; j++) {
          V3D_f want = formula_vertex(2 * frame, 24 * frame % 2048, 0, j);
-         ASSERT_TRUE(same_vertex(tube_verts[0][j], want))
-            << "frame " << frame << " vertex " << j << ": got " << show(tube_verts[0][j]) << " want " << show(want);
+         ASSERT_TRUE(same_vertex(tube_verts[0][j], want)) << "frame " << frame << " vertex " << j << ": got "
+                                                          << show(tube_verts[0][j]) << " want " << show(want);
       }
    }
 }
@@ -242,10 +242,10 @@ TEST_F(tube, long_runs_keep_to_the_formulas)
       int scroll;
    };
    const start starts[] = {
-      {INT_MAX - 1, 2047},                    // a 32-bit anim_time would overflow here
-      {int64_t(1) << 40, INT_MAX - 5},        // a scroll far past what was ever kept reduced
+      {INT_MAX - 1, 2047},               // a 32-bit anim_time would overflow here
+      {int64_t(1) << 40, INT_MAX - 5},   // a scroll far past what was ever kept reduced
       {int64_t(3) << 50, 1000},
-      {(int64_t(1) << 53) - 64, 0},           // the largest times still exact in a double
+      {(int64_t(1) << 53) - 64, 0},   // the largest times still exact in a double
    };
    for (const start &s : starts) {
       anim_time = s.time;
@@ -276,4 +276,4 @@ TEST_F(tube, u_scroll_stays_reduced_over_a_long_run)
    EXPECT_EQ(tube_verts[5][0].u, float(u % 2048 + 640));
 }
 
-}  // namespace
+}   // namespace

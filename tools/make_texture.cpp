@@ -77,7 +77,7 @@ double panel_relief(int x, int y)
          if (r < 4.5)
             d += 0.10 - 0.05 * (dx + dy);   // domed: bright toward the top left
          else if (r < 6.0)
-            d -= 0.18;                      // its dark rim
+            d -= 0.18;   // its dark rim
       }
    }
    return d;
@@ -92,7 +92,7 @@ int to_byte(double v)
    return int(v * 255.0 + 0.5);
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -5,12 +5,12 @@
 
 #include <allegro.h>
 
-extern BITMAP *texture;            // 512 x 512, the image stretched over it
-extern PALETTE image_palette;      // receives the image file's palette
-extern BITMAP *frame_buffer[2];    // 320 x 200 each, created in this order
-extern BITMAP *draw_buffer;        // where the current frame is composed
-extern BITMAP *prev_buffer;        // the frame shown last
-extern unsigned frame_count;       // frames begun; only its parity is used
+extern BITMAP *texture;           // 512 x 512, the image stretched over it
+extern PALETTE image_palette;     // receives the image file's palette
+extern BITMAP *frame_buffer[2];   // 320 x 200 each, created in this order
+extern BITMAP *draw_buffer;       // where the current frame is composed
+extern BITMAP *prev_buffer;       // the frame shown last
+extern unsigned frame_count;      // frames begun; only its parity is used
 
 // Picks draw_buffer and prev_buffer by the parity of frame_count, counts
 // the frame, updates and draws the tube and blends the trail into it.

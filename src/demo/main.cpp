@@ -69,7 +69,7 @@ BITMAP *create_or_fail(int w, int h)
    return bmp;
 }
 
-}  // namespace
+}   // namespace
 
 int main()
 {
@@ -77,7 +77,8 @@ int main()
    if (allegro_init() != 0) {
       // The library's only system driver here is X's: it failed to open the display.
       const char *display = std::getenv("DISPLAY");
-      std::fprintf(stderr, "tube_demo: cannot start the Allegro library: %s (no X display could be opened%s%s)\n",
+      std::fprintf(stderr,
+                   "tube_demo: cannot start the Allegro library: %s (no X display could be opened%s%s)\n",
                    *allegro_error ? allegro_error : "no system driver", display && *display ? " at " : "",
                    display && *display ? display : "");
       explain_display();
@@ -93,8 +94,8 @@ int main()
    texture = create_or_fail(512, 512);
    if (load_fitted(texture, texture_file, image_palette) != 0) {
       std::string dir = current_directory();
-      std::fprintf(stderr, "tube_demo: cannot load the texture \"%s\" from the directory %s: %s\n", texture_file,
-                   dir.c_str(), texture_problem().c_str());
+      std::fprintf(stderr, "tube_demo: cannot load the texture \"%s\" from the directory %s: %s\n",
+                   texture_file, dir.c_str(), texture_problem().c_str());
       fail();
    }
    frame_buffer[0] = create_or_fail(320, 200);

@@ -40,7 +40,7 @@ int trunc_to_int(float f)
    return int(f);
 }
 
-}  // namespace
+}   // namespace
 
 void init_tube()
 {

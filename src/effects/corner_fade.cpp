@@ -27,8 +27,8 @@ uint32_t fixed_trunc(double v)
 
 // Corner values, edge steps and the row loop shared by both pixel sizes.
 struct fade_edges {
-   uint32_t left, right;            // values at column 0 and column W of the row
-   uint32_t left_step, right_step;  // added after each row
+   uint32_t left, right;             // values at column 0 and column W of the row
+   uint32_t left_step, right_step;   // added after each row
 };
 
 fade_edges start_edges(double scale, int h, int top_left, int top_right, int bottom_right, int bottom_left)
@@ -77,10 +77,10 @@ uint32_t fade_scale8(int32_t w)
    return static_cast<uint32_t>(scale8(w));
 }
 
-}  // namespace
+}   // namespace
 
-void corner_fade16(BITMAP *dst, const BITMAP *src1, const BITMAP *src2,
-                   int top_left, int top_right, int bottom_right, int bottom_left)
+void corner_fade16(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_left, int top_right,
+                   int bottom_right, int bottom_left)
 {
    const int w = src1->w, h = src1->h;
    if (w <= 0 || h <= 0)
@@ -109,8 +109,8 @@ void corner_fade16(BITMAP *dst, const BITMAP *src1, const BITMAP *src2,
    }
 }
 
-void corner_fade32(BITMAP *dst, const BITMAP *src1, const BITMAP *src2,
-                   int top_left, int top_right, int bottom_right, int bottom_left)
+void corner_fade32(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_left, int top_right,
+                   int bottom_right, int bottom_left)
 {
    const int w = dst->w, h = dst->h;
    if (w <= 0 || h <= 0)

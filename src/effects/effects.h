@@ -77,10 +77,10 @@ void smear_rows32(BITMAP *bmp, int level);
  * by (right - left) / W, so the last column and row stay a little short.
  * corner_fade16 takes its size W x H from src1, corner_fade32 from dst; a
  * size of 0 writes nothing.  dst may be one of the sources. */
-void corner_fade16(BITMAP *dst, const BITMAP *src1, const BITMAP *src2,
-                   int top_left, int top_right, int bottom_right, int bottom_left);
-void corner_fade32(BITMAP *dst, const BITMAP *src1, const BITMAP *src2,
-                   int top_left, int top_right, int bottom_right, int bottom_left);
+void corner_fade16(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_left, int top_right,
+                   int bottom_right, int bottom_left);
+void corner_fade32(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_left, int top_right,
+                   int bottom_right, int bottom_left);
 
 /* Bilinear sample at (x, y), the bitmap tiling in both directions: whole
  * parts are truncated, wrapped to 16 bits unsigned, then taken modulo the

@@ -34,7 +34,10 @@ struct pcx_header {
    int bytes_per_line;
 };
 
-int get16(const unsigned char *p) { return p[0] | p[1] << 8; }
+int get16(const unsigned char *p)
+{
+   return p[0] | p[1] << 8;
+}
 
 pcx_header parse_header(const unsigned char *h)
 {
@@ -88,8 +91,7 @@ bool data_acceptable(const unsigned char *data, size_t size, const pcx_header &p
                return false;
             pos++;
             x += c & 0x3F;
-         }
-         else
+         } else
             x++;
       }
       if (x != line)
@@ -110,7 +112,10 @@ struct memory_file {
    size_t size, pos;
 };
 
-int mem_fclose(void *) { return 0; }
+int mem_fclose(void *)
+{
+   return 0;
+}
 
 int mem_getc(void *user)
 {
@@ -138,8 +143,14 @@ long mem_fread(void *p, long n, void *user)
    return long(k);
 }
 
-int mem_putc(int, void *) { return EOF; }
-long mem_fwrite(const void *, long, void *) { return 0; }
+int mem_putc(int, void *)
+{
+   return EOF;
+}
+long mem_fwrite(const void *, long, void *)
+{
+   return 0;
+}
 
 // Forward from the current position, as pack_fseek.
 int mem_fseek(void *user, int offset)
@@ -157,9 +168,12 @@ int mem_feof(void *user)
    return m->pos >= m->size;
 }
 
-int mem_ferror(void *) { return 0; }
+int mem_ferror(void *)
+{
+   return 0;
+}
 
-const PACKFILE_VTABLE memory_vtable = {mem_fclose, mem_getc,   mem_ungetc, mem_fread, mem_putc,
+const PACKFILE_VTABLE memory_vtable = {mem_fclose, mem_getc,  mem_ungetc, mem_fread, mem_putc,
                                        mem_fwrite, mem_fseek, mem_feof,   mem_ferror};
 
 // Reads up to n bytes at buf; returns the count read, or -1 on an error.
@@ -181,10 +195,13 @@ long read_full(int fd, unsigned char *buf, long n)
 
 struct fd_closer {
    int fd;
-   ~fd_closer() { close(fd); }
+   ~fd_closer()
+   {
+      close(fd);
+   }
 };
 
-}  // namespace
+}   // namespace
 
 int load_fitted_mem(BITMAP *target, const unsigned char *data, size_t size, PALETTE palette)
 {

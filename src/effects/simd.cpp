@@ -47,7 +47,7 @@ bool rows_follow(unsigned char *const *rows, int row_bytes, int h)
    return true;
 }
 
-}  // namespace
+}   // namespace
 
 int simd_path_for(const char *setting, int best)
 {
@@ -103,21 +103,23 @@ bool blend_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n
    if (n >= long_run)
       for (; x < n && (reinterpret_cast<uintptr_t>(out + x) & (avx2 ? 31 : 15)) != 0; x++)
          out[x] = static_cast<uint16_t>(pack16(blend_spread16(spread16(a[x]), spread16(b[x]), s)));
-   x += avx2 ? blend_row16_avx2(a + x, b + x, out + x, n - x, s) : blend_row16_sse2(a + x, b + x, out + x, n - x, s);
+   x += avx2 ? blend_row16_avx2(a + x, b + x, out + x, n - x, s)
+             : blend_row16_sse2(a + x, b + x, out + x, n - x, s);
    for (; x < n; x++)
       out[x] = static_cast<uint16_t>(pack16(blend_spread16(spread16(a[x]), spread16(b[x]), s)));
    return true;
 }
 
-bool blend_rows16_simd(unsigned char *const *a_rows, unsigned char *const *b_rows, unsigned char *const *out_rows,
-                       int w, int h, uint32_t s)
+bool blend_rows16_simd(unsigned char *const *a_rows, unsigned char *const *b_rows,
+                       unsigned char *const *out_rows, int w, int h, uint32_t s)
 {
    if (!cpu_has_sse2())
       return false;
    if (w <= 0 || h <= 0)
       return true;
    const auto row = [](unsigned char *const *rows, int y) { return reinterpret_cast<uint16_t *>(rows[y]); };
-   if (int64_t{w} * h <= 0x7FFFFFFF && rows_follow(a_rows, w * 2, h) && rows_follow(b_rows, w * 2, h) && rows_follow(out_rows, w * 2, h))
+   if (int64_t{w} * h <= 0x7FFFFFFF && rows_follow(a_rows, w * 2, h) && rows_follow(b_rows, w * 2, h) &&
+       rows_follow(out_rows, w * 2, h))
       return blend_row16_simd(row(a_rows, 0), row(b_rows, 0), row(out_rows, 0), w * h, s);
    for (int y = 0; y < h; y++)
       blend_row16_simd(row(a_rows, y), row(b_rows, y), row(out_rows, y), w, s);

@@ -38,8 +38,14 @@ int simd_best();
 // The path in force: simd_best(), lowered by TUBEFX_SIMD=off|sse2|avx2 in the
 // environment; both read once, at the first call.
 int simd_path();
-inline bool cpu_has_avx2() { return simd_path() >= simd_avx2; }
-inline bool cpu_has_sse2() { return simd_path() >= simd_sse2; }
+inline bool cpu_has_avx2()
+{
+   return simd_path() >= simd_avx2;
+}
+inline bool cpu_has_sse2()
+{
+   return simd_path() >= simd_sse2;
+}
 
 // The path that a TUBEFX_SIMD setting (nullptr when unset; off, sse2 or
 // avx2, in any case) gives on a CPU whose best path is best.  Another value
@@ -60,8 +66,8 @@ bool blend_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n
 
 // The same over h rows of w pixels given by their row tables (as BITMAP's
 // line[]); rows that follow one another in memory in all three are done as one.
-bool blend_rows16_simd(unsigned char *const *a_rows, unsigned char *const *b_rows, unsigned char *const *out_rows,
-                       int w, int h, uint32_t s);
+bool blend_rows16_simd(unsigned char *const *a_rows, unsigned char *const *b_rows,
+                       unsigned char *const *out_rows, int w, int h, uint32_t s);
 
 // out[x] = blend16(colour, b[x], weight), s = scale5(weight); out may be b.
 bool tint_row16_simd(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s);

@@ -46,12 +46,13 @@ inline __m256i blend8_32(__m256i a, __m256i b, __m256i s)
 inline __m256i ramp(uint32_t v, uint32_t step, uint32_t first, uint32_t upper)
 {
    const uint32_t lo = v + first * step, hi = lo + upper * step;
-   return _mm256_setr_epi32(static_cast<int>(lo), static_cast<int>(lo + step), static_cast<int>(lo + 2 * step),
-                            static_cast<int>(lo + 3 * step), static_cast<int>(hi), static_cast<int>(hi + step),
+   return _mm256_setr_epi32(static_cast<int>(lo), static_cast<int>(lo + step),
+                            static_cast<int>(lo + 2 * step), static_cast<int>(lo + 3 * step),
+                            static_cast<int>(hi), static_cast<int>(hi + step),
                             static_cast<int>(hi + 2 * step), static_cast<int>(hi + 3 * step));
 }
 
-}  // namespace
+}   // namespace
 
 int blend_row16_avx2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s)
 {
@@ -93,7 +94,8 @@ int fade_row16_avx2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, 
       const __m256i vs = _mm256_sub_epi16(w, _mm256_cmpeq_epi16(w, top));
       const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + x));
       const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + x));
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), blend16x16(va, vb, vs, _mm256_slli_epi16(vs, 6)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x),
+                          blend16x16(va, vb, vs, _mm256_slli_epi16(vs, 6)));
       v_lo = _mm256_add_epi32(v_lo, inc);
       v_hi = _mm256_add_epi32(v_hi, inc);
    }

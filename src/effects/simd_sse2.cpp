@@ -51,7 +51,7 @@ inline __m128i blend4_32(__m128i a, __m128i b, __m128i s2)
    return _mm_or_si128(_mm_and_si128(_mm_add_epi32(a, q1), m_rb), _mm_and_si128(_mm_add_epi32(a, q2), m_g));
 }
 
-}  // namespace
+}   // namespace
 
 int blend_row16_sse2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s)
 {
@@ -83,9 +83,9 @@ int fade_row16_sse2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, 
 {
    const __m128i st = _mm_set1_epi32(static_cast<int>(step));
    // Lanes 0-3 and 4-7 of the row's running values.
-   __m128i v_lo = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(v)),
-                                _mm_set_epi32(static_cast<int>(3 * step), static_cast<int>(2 * step),
-                                              static_cast<int>(step), 0));
+   __m128i v_lo = _mm_add_epi32(
+      _mm_set1_epi32(static_cast<int>(v)),
+      _mm_set_epi32(static_cast<int>(3 * step), static_cast<int>(2 * step), static_cast<int>(step), 0));
    __m128i v_hi = _mm_add_epi32(v_lo, _mm_slli_epi32(st, 2));
    const __m128i inc = _mm_slli_epi32(st, 3);
    const __m128i top = _mm_set1_epi16(31);
@@ -105,9 +105,9 @@ int fade_row16_sse2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, 
 
 int fade_row32_sse2(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step)
 {
-   __m128i vv = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(v)),
-                              _mm_set_epi32(static_cast<int>(3 * step), static_cast<int>(2 * step),
-                                            static_cast<int>(step), 0));
+   __m128i vv = _mm_add_epi32(
+      _mm_set1_epi32(static_cast<int>(v)),
+      _mm_set_epi32(static_cast<int>(3 * step), static_cast<int>(2 * step), static_cast<int>(step), 0));
    const __m128i inc = _mm_set1_epi32(static_cast<int>(4 * step));
    const __m128i top = _mm_set1_epi32(255);
    int x = 0;

@@ -36,8 +36,8 @@ const int signal_count = sizeof caught_signals / sizeof caught_signals[0];
 struct sigaction previous_actions[signal_count];
 
 bool stdin_started = false;
-bool stdin_open = true;                 // false after end of file or an error
-int held_byte = -1;                     // read from stdin, not yet taken
+bool stdin_open = true;   // false after end of file or an error
+int held_byte = -1;       // read from stdin, not yet taken
 
 termios saved_termios;
 volatile sig_atomic_t termios_changed = 0;
@@ -45,7 +45,7 @@ volatile sig_atomic_t termios_changed = 0;
 bool window_started = false;
 bool keyboard_ok = false;
 std::atomic<bool> close_requested{false};   // set by the library's event thread
-int second_code = -1;                   // scan code after an extended key's 0
+int second_code = -1;                       // scan code after an extended key's 0
 
 void restore_terminal()
 {
@@ -158,7 +158,7 @@ bool window_key_waiting()
    return keyboard_ok && screen != nullptr && keypressed();
 }
 
-}  // namespace
+}   // namespace
 
 int kbhit()
 {

@@ -16,8 +16,8 @@ const int64_t rate_hz = 70;
 const int64_t period_ns = ns_per_s / rate_hz;   // 14285714, for the lateness test only
 
 bool anchored = false;
-int64_t anchor_ns;     // time of retrace 0
-int64_t retraces;      // retraces since the anchor
+int64_t anchor_ns;   // time of retrace 0
+int64_t retraces;    // retraces since the anchor
 
 int64_t now_ns()
 {
@@ -32,7 +32,7 @@ int64_t retrace_time(int64_t n)
    return anchor_ns + n / rate_hz * ns_per_s + n % rate_hz * ns_per_s / rate_hz;
 }
 
-}  // namespace
+}   // namespace
 
 void wait_retrace()
 {

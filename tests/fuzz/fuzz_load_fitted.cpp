@@ -71,7 +71,7 @@ void write_input(const uint8_t *data, size_t size)
    }
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

@@ -15,27 +15,48 @@ struct memory_file {
    size_t size, pos;
 };
 
-int mem_fclose(void *) { return 0; }
+int mem_fclose(void *)
+{
+   return 0;
+}
 int mem_getc(void *u)
 {
    memory_file *m = static_cast<memory_file *>(u);
    return m->pos < m->size ? m->data[m->pos++] : EOF;
 }
-int mem_ungetc(int, void *) { return EOF; }
-long mem_fread(void *, long, void *) { return 0; }
-int mem_putc(int, void *) { return EOF; }
-long mem_fwrite(const void *, long, void *) { return 0; }
-int mem_fseek(void *, int) { return -1; }
+int mem_ungetc(int, void *)
+{
+   return EOF;
+}
+long mem_fread(void *, long, void *)
+{
+   return 0;
+}
+int mem_putc(int, void *)
+{
+   return EOF;
+}
+long mem_fwrite(const void *, long, void *)
+{
+   return 0;
+}
+int mem_fseek(void *, int)
+{
+   return -1;
+}
 int mem_feof(void *u)
 {
    memory_file *m = static_cast<memory_file *>(u);
    return m->pos >= m->size;
 }
-int mem_ferror(void *) { return 0; }
-const PACKFILE_VTABLE vtable = {mem_fclose, mem_getc, mem_ungetc, mem_fread, mem_putc,
-                                mem_fwrite, mem_fseek, mem_feof, mem_ferror};
+int mem_ferror(void *)
+{
+   return 0;
+}
+const PACKFILE_VTABLE vtable = {mem_fclose, mem_getc,  mem_ungetc, mem_fread, mem_putc,
+                                mem_fwrite, mem_fseek, mem_feof,   mem_ferror};
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

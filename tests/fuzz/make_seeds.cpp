@@ -20,7 +20,7 @@ int pattern(int x, int y, int k)
    }
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -32,8 +32,11 @@ int main(int argc, char **argv)
       std::fprintf(stderr, "make_seeds: cannot start the Allegro library\n");
       return 1;
    }
-   struct seed { int depth, w, h; };
-   const seed seeds[] = {{8, 1, 1}, {8, 16, 12}, {8, 37, 5}, {8, 5, 20}, {24, 1, 1}, {24, 9, 7}, {24, 32, 16}, {24, 3, 30}};
+   struct seed {
+      int depth, w, h;
+   };
+   const seed seeds[] = {{8, 1, 1},  {8, 16, 12}, {8, 37, 5},   {8, 5, 20},
+                         {24, 1, 1}, {24, 9, 7},  {24, 32, 16}, {24, 3, 30}};
    PALETTE pal;
    for (int i = 0; i < 256; i++)
       pal[i] = RGB{static_cast<unsigned char>(i % 64), static_cast<unsigned char>(i * 5 % 64),
@@ -46,8 +49,8 @@ int main(int argc, char **argv)
             int v = pattern(x, y, k);
             putpixel(bmp, x, y, s.depth == 8 ? v : makecol24(v, 255 - v, (v * 3) & 255));
          }
-      std::string path = std::string(argv[1]) + "/seed-" + std::to_string(s.depth) + "bit-" + std::to_string(s.w) +
-                         "x" + std::to_string(s.h) + ".pcx";
+      std::string path = std::string(argv[1]) + "/seed-" + std::to_string(s.depth) + "bit-" +
+                         std::to_string(s.w) + "x" + std::to_string(s.h) + ".pcx";
       if (save_pcx(path.c_str(), bmp, pal) != 0) {
          std::fprintf(stderr, "make_seeds: cannot write %s\n", path.c_str());
          return 1;
