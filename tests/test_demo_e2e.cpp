@@ -642,7 +642,7 @@ TEST_F(demo_e2e, key_typed_ahead_gives_exactly_one_frame)
 // grabs the keyboard) or, through the library's configuration, windowed.
 demo_options window_mode(bool windowed, const std::string &config_dir)
 {
-   demo_options o = with_input(input::dev_null);
+   demo_options o;   // on a terminal that offers no key, to see it restored
    if (windowed) {
       std::ofstream(config_dir + "/allegro.cfg") << "[graphics]\ngfx_card = XWIN\n";
       o.config_dir = config_dir;
@@ -657,7 +657,8 @@ bool named_window_viewable()
    return w && XGetWindowAttributes(x, w, &a) && a.map_state == IsViewable;
 }
 
-// A key pressed in the window ends it (stdin offers none: /dev/null).
+// A key pressed in the window ends it (the terminal offers none), and the
+// terminal is restored.
 TEST_F(demo_e2e, key_in_the_window_ends_it)
 {
    need_tool("xdotool", "xdotool");
@@ -678,12 +679,13 @@ TEST_F(demo_e2e, key_in_the_window_ends_it)
       EXPECT_EQ(run_tool({"xdotool", "key", "a"}, xvfb_display), 0);
       ASSERT_TRUE(wait_exit(d, 3s)) << "a key in the window did not end it";
       EXPECT_EQ(describe_status(d.status), "exit status 0") << d.err_text;
+      EXPECT_TRUE(terminal_restored(d));
       kill_demo(d);
    }
 }
 
 // The close button (the WM_DELETE_WINDOW message a window manager sends
-// for it) ends the demo as a key does.
+// for it) ends the demo as a key does, the terminal restored.
 TEST_F(demo_e2e, close_button_ends_it)
 {
    for (bool windowed : {false, true}) {
@@ -697,6 +699,7 @@ TEST_F(demo_e2e, close_button_ends_it)
       send_close_message(w);
       ASSERT_TRUE(wait_exit(d, 3s)) << "the close message did not end it";
       EXPECT_EQ(describe_status(d.status), "exit status 0") << d.err_text;
+      EXPECT_TRUE(terminal_restored(d));
       kill_demo(d);
    }
 }
