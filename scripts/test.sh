@@ -10,6 +10,11 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+# The toolkit built without its SIMD bodies: the plain loops alone.
+cmake -S . -B build-nosimd -DCMAKE_BUILD_TYPE=Release -DTUBEFX_SIMD=OFF
+cmake --build build-nosimd -j "$jobs"
+ctest --test-dir build-nosimd --output-on-failure -j "$jobs"
+
 # The texture load's fuzzer for a minute (clang, libFuzzer, in build-fuzz/).
 scripts/fuzz.sh 60
 
