@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 need_packages demo
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTUBEFX_TESTS=OFF
 cmake --build build -j "$(nproc)" --target tube_demo
 if [ -z "${DISPLAY:-}" ]; then
    echo "No display: DISPLAY is not set. Run this from an X session, or start a virtual one:" >&2
