@@ -159,6 +159,19 @@ void fill_uniform(BITMAP *bmp, uint64_t seed)
          put_px(bmp, x, y, uint32_t(rng()));
 }
 
+::testing::AssertionResult same_pixels(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want,
+                                       int w)
+{
+   if (got.size() != want.size())
+      return ::testing::AssertionFailure() << "size " << got.size() << " != " << want.size();
+   for (size_t i = 0; i < got.size(); i++)
+      if (got[i] != want[i])
+         return ::testing::AssertionFailure()
+                << "first difference at (" << i % size_t(w) << ", " << i / size_t(w) << "): got "
+                << hex(got[i]) << ", want " << hex(want[i]);
+   return ::testing::AssertionSuccess();
+}
+
 int main(int argc, char **argv)
 {
    ::testing::InitGoogleTest(&argc, argv);

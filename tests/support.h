@@ -57,6 +57,9 @@ inline uint32_t make32(int r, int g, int b)
    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
 std::string hex(uint32_t v);
+// Equal pixel lists (rows of w pixels), else the first difference in hex.
+::testing::AssertionResult same_pixels(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want,
+                                       int w);
 
 // ---- guarded bitmaps ------------------------------------------------------------
 // A w x h memory bitmap of the given depth (16 or 32) that is a sub-bitmap of

@@ -109,19 +109,6 @@ void fade(int depth, BITMAP *dst, const BITMAP *src1, const BITMAP *src2, const 
       corner_fade32(dst, src1, src2, c.top_left, c.top_right, c.bottom_right, c.bottom_left);
 }
 
-::testing::AssertionResult same_pixels(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want,
-                                       int w)
-{
-   if (got.size() != want.size())
-      return ::testing::AssertionFailure() << "size " << got.size() << " != " << want.size();
-   for (size_t i = 0; i < got.size(); i++)
-      if (got[i] != want[i])
-         return ::testing::AssertionFailure()
-                << "first difference at (" << i % size_t(w) << ", " << i / size_t(w) << "): got "
-                << hex(got[i]) << ", want " << hex(want[i]);
-   return ::testing::AssertionSuccess();
-}
-
 // Every pixel of bmp beyond its top-left w x h area as it was before.
 ::testing::AssertionResult outside_unchanged(const BITMAP *bmp, const std::vector<uint32_t> &before, int w,
                                              int h)

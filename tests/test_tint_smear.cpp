@@ -62,20 +62,6 @@ std::vector<uint32_t> ref_smear32(std::vector<uint32_t> px, int w, int h, int le
    return px;
 }
 
-// Equal pixel lists, else the first difference in hex.
-::testing::AssertionResult same_pixels(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want,
-                                       int w)
-{
-   if (got.size() != want.size())
-      return ::testing::AssertionFailure() << "size " << got.size() << " != " << want.size();
-   for (size_t i = 0; i < got.size(); i++)
-      if (got[i] != want[i])
-         return ::testing::AssertionFailure()
-                << "first difference at (" << i % size_t(w) << ", " << i / size_t(w) << "): got "
-                << hex(got[i]) << ", want " << hex(want[i]);
-   return ::testing::AssertionSuccess();
-}
-
 // A level biased toward 0 and 255, with random bits above the low 8.
 int random_level(rng_t &rng)
 {
