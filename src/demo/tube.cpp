@@ -25,11 +25,12 @@ const int light_level[8] = {88, 166, 230, 255, 230, 166, 88, 24};
 // trunc(j * 146.28571428571428) with the product exact.  The constant is a
 // double just below 1024/7, an integer over 2^45, so the product is formed in
 // integers: 7 gives 1023, where a product rounded to double would give 1024.
-float texture_v(int j)
-{
-   const uint64_t step = uint64_t(std::ldexp(146.28571428571428, 45));
-   return float((uint64_t(j) * step) >> 45);
-}
+constexpr uint64_t v_step = uint64_t(146.28571428571428 * 35184372088832.0);   // * 2^45, exact
+constexpr float texture_v[8] = {float((0 * v_step) >> 45), float((1 * v_step) >> 45),
+                                float((2 * v_step) >> 45), float((3 * v_step) >> 45),
+                                float((4 * v_step) >> 45), float((5 * v_step) >> 45),
+                                float((6 * v_step) >> 45), float((7 * v_step) >> 45)};
+static_assert(texture_v[7] == 1023.0f && texture_v[4] == 585.0f);
 
 int trunc_to_int(float f)
 {
@@ -92,7 +93,7 @@ void update_tube()
          v.y = y;
          v.z = z;
          v.u = u;
-         v.v = texture_v(j);
+         v.v = texture_v[j];
          v.c = c;
          if (i == 7)
             box_update(ring_box, x, y);
