@@ -784,6 +784,16 @@ TEST_F(demo_e2e, frame_rate_near_70)
    EXPECT_LT(rate, 72.0);
 }
 
+// A texture that cannot be loaded: status 1, a message naming the file and
+// the directory it was looked for in, the terminal restored.
+void expect_texture_failure(const demo &d, const std::string &dir)
+{
+   EXPECT_EQ(describe_status(d.status), "exit status 1") << d.err_text;
+   EXPECT_NE(d.err_text.find("XMetal.pcx"), std::string::npos) << d.err_text;
+   EXPECT_NE(d.err_text.find(fs::canonical(dir).string()), std::string::npos) << d.err_text;
+   EXPECT_TRUE(terminal_restored(d));
+}
+
 // An unusable texture: a message naming the file and the directory, status
 // 1, no window left, the terminal as it was.
 TEST_F(demo_e2e, texture_failures)
@@ -812,10 +822,7 @@ TEST_F(demo_e2e, texture_failures)
       o.dir = dir;
       start_demo(d, o);
       ASSERT_TRUE(wait_exit(d, 5s)) << "hangs";
-      EXPECT_EQ(describe_status(d.status), "exit status 1") << d.err_text;
-      EXPECT_NE(d.err_text.find("XMetal.pcx"), std::string::npos) << d.err_text;
-      EXPECT_NE(d.err_text.find(fs::canonical(dir).string()), std::string::npos) << d.err_text;
-      EXPECT_TRUE(terminal_restored(d));
+      expect_texture_failure(d, dir);
       EXPECT_EQ(named_demo_window(), Window(0)) << "a window is left open";
       kill_demo(d);
    }
@@ -833,10 +840,7 @@ TEST_F(demo_e2e, unreadable_texture)
    o.dir = dir;
    start_demo(d, o);
    ASSERT_TRUE(wait_exit(d, 5s)) << "hangs";
-   EXPECT_EQ(describe_status(d.status), "exit status 1") << d.err_text;
-   EXPECT_NE(d.err_text.find("XMetal.pcx"), std::string::npos) << d.err_text;
-   EXPECT_NE(d.err_text.find(fs::canonical(dir).string()), std::string::npos) << d.err_text;
-   EXPECT_TRUE(terminal_restored(d));
+   expect_texture_failure(d, dir);
 }
 
 // No X server to talk to: a clear message and status 1.
