@@ -1,5 +1,7 @@
 #include <allegro.h>
 
+// The one external definition of each; the header's inline bodies stay out.
+#define TUBEFX_NO_INLINE_BLENDS
 #include "effects.h"
 #include "packed.h"
 

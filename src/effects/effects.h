@@ -91,12 +91,35 @@ void corner_fade32(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_
 int16_t sample_wrap16(const BITMAP *bmp, float x, float y);
 int sample_wrap32(const BITMAP *bmp, float x, float y);
 
+/* Bilinear wrap-around samples at n positions, one call for a whole row.
+ *   bmp     the bitmap sampled (16-bit or 32-bit), as in sample_wrap16/32;
+ *   xs, ys  the n positions, x and y in two arrays;
+ *   n       how many (0 or less: nothing is written);
+ *   out     n pixels written.
+ * out[i] has the bits of sample_wrap16(bmp, xs[i], ys[i]) (or of
+ * sample_wrap32), for every float, out-of-range and non-finite ones too; a
+ * bitmap with no pixels gives 0s.  out must not overlap xs, ys or the
+ * bitmap. */
+void sample_wrap_row16(const BITMAP *bmp, const float *xs, const float *ys, int n, uint16_t *out);
+void sample_wrap_row32(const BITMAP *bmp, const float *xs, const float *ys, int n, uint32_t *out);
+
 /* Blends colour into the 2x2 pixels around (x, y) by bilinear shares.
  * Returns 1 (nothing drawn) when the block is not wholly inside the clip
  * rectangle (tested whether or not clipping is on), else 0.  Coordinates
  * beyond the int range count as the nearest int; NaN is never drawn. */
 int splat16(BITMAP *bmp, float x, float y, uint16_t colour);
 int splat32(BITMAP *bmp, float x, float y, int colour);
+
+/* Many splats of one colour in one call.
+ *   bmp     the target, as in splat16/32;
+ *   xy      n positions as pairs: x0, y0, x1, y1, ...;
+ *   n       how many splats (0 or less: none);
+ *   colour  as in splat16/32.
+ * The same as splat16(bmp, xy[2i], xy[2i + 1], colour) (or splat32) for
+ * i = 0, 1, ..., n - 1 in this order, overlapping splats included.  Returns
+ * how many of them the clip test dropped (the sum of those calls' results). */
+int splats16(BITMAP *bmp, const float *xy, int n, uint16_t colour);
+int splats32(BITMAP *bmp, const float *xy, int n, int colour);
 
 /* Anti-aliased line of splats from (x1, y1) toward (x2, y2), end point not
  * plotted.  Returns 1 (nothing drawn) when neither end point lies inside the
@@ -106,6 +129,57 @@ int splat32(BITMAP *bmp, float x, float y, int colour);
  * non-finite coordinates. */
 int aa_line16(BITMAP *bmp, float x1, float y1, float x2, float y2, uint16_t colour);
 int aa_line32(BITMAP *bmp, float x1, float y1, float x2, float y2, int colour);
+
+/* ---- blend16 and blend32 inline ---------------------------------------------
+ * With GCC and clang the header also gives blend16 and blend32 bodies, so a
+ * per-pixel loop of the caller's is not a call per pixel.  They are GNU
+ * "extern inline" definitions (the gnu_inline attribute): used only to inline
+ * a call, never compiled on their own, so that a call not inlined (at -O0)
+ * and &blend16 name the library's one external definition.  That holds alike
+ * in C89, C99 and later, their GNU dialects and C++, where plain "inline"
+ * means three different things: a C99 inline definition may not use a static
+ * helper and leaves the external definition to one translation unit, a gnu89
+ * one is an external definition in every file, and a C++ one is emitted in
+ * every file that does not inline it.  Define TUBEFX_NO_INLINE_BLENDS before
+ * including the header for the declarations alone.  The bodies give the
+ * library's results for every int argument; they rely on GCC's and clang's
+ * documented conversions (modulo 2^32 into int32_t) and arithmetic right
+ * shifts of negative values. */
+#if defined(__GNUC__) && !defined(TUBEFX_NO_INLINE_BLENDS)
+
+extern __inline__ __attribute__((__gnu_inline__)) int blend16(int a, int b, int weight)
+{
+   /* s = weight * 32 / 31 truncated; both pixels spread to [..G..][R..B] */
+   int32_t s = (int32_t)((uint32_t)weight * 32u) / 31;
+   uint32_t sa = (uint32_t)a & 0xFFFFu, sb = (uint32_t)b & 0xFFFFu;
+   int32_t p;
+   uint32_t r;
+   sa = (sa | sa << 16) & 0x07E0F81Fu;
+   sb = (sb | sb << 16) & 0x07E0F81Fu;
+   /* r = sa + trunc((sb - sa) * s / 32) on the 32-bit word read as signed */
+   p = (int32_t)((sb - sa) * (uint32_t)s);
+   if (p < 0)
+      p += 31;
+   r = sa + (uint32_t)(p >> 5);
+   return (int)((r & 0xF81Fu) | ((r & 0x07E0F81Fu) >> 16));
+}
+
+extern __inline__ __attribute__((__gnu_inline__)) int blend32(int a, int b, int weight)
+{
+   /* s = weight * 256 / 255 truncated; lanes red+blue and green */
+   int32_t s = (int32_t)((uint32_t)weight * 256u) / 255;
+   uint32_t ua = (uint32_t)a, ub = (uint32_t)b;
+   int32_t p1 = (int32_t)(((ub & 0x00FF00FFu) - (ua & 0x00FF00FFu)) * (uint32_t)s);
+   int32_t p2 = (int32_t)(((ub & 0x0000FF00u) - (ua & 0x0000FF00u)) * (uint32_t)s);
+   /* each lane: (a + trunc(p / 256)) & lane */
+   if (p1 < 0)
+      p1 += 255;
+   if (p2 < 0)
+      p2 += 255;
+   return (int)(((ua + (uint32_t)(p1 >> 8)) & 0x00FF00FFu) | ((ua + (uint32_t)(p2 >> 8)) & 0x0000FF00u));
+}
+
+#endif
 
 #ifdef __cplusplus
 }

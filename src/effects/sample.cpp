@@ -4,6 +4,10 @@
 
 #include "effects.h"
 #include "packed.h"
+#include "sample_row.h"
+#ifdef TUBEFX_HAVE_SIMD
+#include "simd.h"
+#endif
 
 namespace {
 
@@ -29,7 +33,66 @@ uint32_t wrap_whole(float v, int size)
    return (static_cast<uint32_t>(trunc_wrap(v)) & 0xFFFFu) % static_cast<uint32_t>(size);
 }
 
+// The four pixels around (x0, y0), x1 and y1 their neighbours, mixed: both
+// rows across with the scaled weight sx, then top toward bottom with sy.
+uint32_t mix16(const BITMAP *bmp, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t sx, uint32_t sy)
+{
+   const uint16_t *top_row = reinterpret_cast<const uint16_t *>(bmp->line[y0]);
+   const uint16_t *bottom_row = reinterpret_cast<const uint16_t *>(bmp->line[y1]);
+   uint32_t top = blend_scaled16(top_row[x0], top_row[x1], sx);
+   uint32_t bottom = blend_scaled16(bottom_row[x0], bottom_row[x1], sx);
+   return blend_scaled16(top, bottom, sy);
+}
+
+uint32_t mix32(const BITMAP *bmp, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t sx, uint32_t sy)
+{
+   const uint32_t *top_row = reinterpret_cast<const uint32_t *>(bmp->line[y0]);
+   const uint32_t *bottom_row = reinterpret_cast<const uint32_t *>(bmp->line[y1]);
+   uint32_t top = blend_scaled32(top_row[x0], top_row[x1], sx);
+   uint32_t bottom = blend_scaled32(bottom_row[x0], bottom_row[x1], sx);
+   return blend_scaled32(top, bottom, sy);
+}
+
+// The whole part of v as a column (row) of the side, and its neighbour.
+uint32_t wrap_index(float v, const wrap_side &s)
+{
+   return wrap_mod(static_cast<uint32_t>(trunc_wrap(v)) & 0xFFFFu, s);
+}
+
+uint32_t next_index(uint32_t i, const wrap_side &s)
+{
+   return i + 1 == s.size ? 0 : i + 1;
+}
+
 }   // namespace
+
+// A side (width or height, 1 or more) for the batch's wrap: u mod d by a
+// multiplication, u = 0..65535 and d = min(side, 65536).
+//
+// Why ((c * u mod 2^32) * d) >> 32 is u mod d, with c = ceil(2^32 / d):
+// for d = 1, c is 2^32, 0 modulo 2^32, and the result 0.  For 2 <= d <= 65536
+// write c * d = 2^32 + e, 0 <= e < d (e = 0 when d divides 2^32), and
+// u = q * d + r, 0 <= r < d.  Then c * u = q * 2^32 + (q * e + c * r), and
+// L = q * e + c * r = (r * 2^32 + e * u) / d  (multiply by d, use c * d and
+// q * d = u - r).  As e * u < 2^32 (e <= 65534 when e > 0, u <= 65535) and
+// r <= d - 1, L < 2^32: L is c * u mod 2^32 itself.  L * d = r * 2^32 + e * u
+// with e * u < 2^32, so (L * d) >> 32 = r.
+wrap_side wrap_side_of(int side)
+{
+   wrap_side s;
+   s.size = static_cast<uint32_t>(side);
+   s.d = side < 65536 ? s.size : 65536u;
+   s.c = 0xFFFFFFFFu / s.d + 1u;   // ceil(2^32 / d), 2^32 wrapping to 0 for d = 1
+   s.pow2 = (s.d & (s.d - 1)) == 0;
+   return s;
+}
+
+uint32_t wrap_mod(uint32_t u, const wrap_side &s)
+{
+   if (s.pow2)
+      return u & (s.d - 1);
+   return static_cast<uint32_t>((uint64_t{s.c * u} * s.d) >> 32);
+}
 
 int16_t sample_wrap16(const BITMAP *bmp, float x, float y)
 {
@@ -37,12 +100,7 @@ int16_t sample_wrap16(const BITMAP *bmp, float x, float y)
    uint32_t y0 = wrap_whole(y, bmp->h), y1 = (y0 + 1) % static_cast<uint32_t>(bmp->h);
    uint32_t sx = static_cast<uint32_t>(scale5(trunc_wrap(x * 32.0f) & 31));
    uint32_t sy = static_cast<uint32_t>(scale5(trunc_wrap(y * 32.0f) & 31));
-   const uint16_t *top_row = reinterpret_cast<const uint16_t *>(bmp->line[y0]);
-   const uint16_t *bottom_row = reinterpret_cast<const uint16_t *>(bmp->line[y1]);
-   // Both rows across with fx first, then top toward bottom with fy.
-   uint32_t top = blend_scaled16(top_row[x0], top_row[x1], sx);
-   uint32_t bottom = blend_scaled16(bottom_row[x0], bottom_row[x1], sx);
-   return static_cast<int16_t>(blend_scaled16(top, bottom, sy));
+   return static_cast<int16_t>(mix16(bmp, x0, x1, y0, y1, sx, sy));
 }
 
 int sample_wrap32(const BITMAP *bmp, float x, float y)
@@ -51,9 +109,51 @@ int sample_wrap32(const BITMAP *bmp, float x, float y)
    uint32_t y0 = wrap_whole(y, bmp->h), y1 = (y0 + 1) % static_cast<uint32_t>(bmp->h);
    uint32_t sx = static_cast<uint32_t>(scale8(trunc_wrap(x * 256.0f) & 255));
    uint32_t sy = static_cast<uint32_t>(scale8(trunc_wrap(y * 256.0f) & 255));
-   const uint32_t *top_row = reinterpret_cast<const uint32_t *>(bmp->line[y0]);
-   const uint32_t *bottom_row = reinterpret_cast<const uint32_t *>(bmp->line[y1]);
-   uint32_t top = blend_scaled32(top_row[x0], top_row[x1], sx);
-   uint32_t bottom = blend_scaled32(bottom_row[x0], bottom_row[x1], sx);
-   return static_cast<int>(blend_scaled32(top, bottom, sy));
+   return static_cast<int>(mix32(bmp, x0, x1, y0, y1, sx, sy));
+}
+
+void sample_wrap_row16(const BITMAP *bmp, const float *xs, const float *ys, int n, uint16_t *out)
+{
+   if (n <= 0)
+      return;
+   if (bmp->w <= 0 || bmp->h <= 0) {
+      for (int i = 0; i < n; i++)
+         out[i] = 0;
+      return;
+   }
+   const wrap_side w = wrap_side_of(bmp->w), h = wrap_side_of(bmp->h);
+   int i = 0;
+#ifdef TUBEFX_HAVE_SIMD
+   if (simd_path() >= simd_avx2)
+      i = sample_row16_avx2(bmp->line, w, h, xs, ys, n, out);
+#endif
+   for (; i < n; i++) {
+      uint32_t x0 = wrap_index(xs[i], w), y0 = wrap_index(ys[i], h);
+      uint32_t sx = static_cast<uint32_t>(scale5(trunc_wrap(xs[i] * 32.0f) & 31));
+      uint32_t sy = static_cast<uint32_t>(scale5(trunc_wrap(ys[i] * 32.0f) & 31));
+      out[i] = static_cast<uint16_t>(mix16(bmp, x0, next_index(x0, w), y0, next_index(y0, h), sx, sy));
+   }
+}
+
+void sample_wrap_row32(const BITMAP *bmp, const float *xs, const float *ys, int n, uint32_t *out)
+{
+   if (n <= 0)
+      return;
+   if (bmp->w <= 0 || bmp->h <= 0) {
+      for (int i = 0; i < n; i++)
+         out[i] = 0;
+      return;
+   }
+   const wrap_side w = wrap_side_of(bmp->w), h = wrap_side_of(bmp->h);
+   int i = 0;
+#ifdef TUBEFX_HAVE_SIMD
+   if (simd_path() >= simd_avx2)
+      i = sample_row32_avx2(bmp->line, w, h, xs, ys, n, out);
+#endif
+   for (; i < n; i++) {
+      uint32_t x0 = wrap_index(xs[i], w), y0 = wrap_index(ys[i], h);
+      uint32_t sx = static_cast<uint32_t>(scale8(trunc_wrap(xs[i] * 256.0f) & 255));
+      uint32_t sy = static_cast<uint32_t>(scale8(trunc_wrap(ys[i] * 256.0f) & 255));
+      out[i] = mix32(bmp, x0, next_index(x0, w), y0, next_index(y0, h), sx, sy);
+   }
 }

@@ -165,3 +165,47 @@ int aa_line32(BITMAP *bmp, float x1, float y1, float x2, float y2, int colour)
    }
    return 0;
 }
+
+namespace {
+
+// How many splats ahead of the one drawn the batches fetch the 2x2 block:
+// enough cache misses in flight to cover the memory's latency.
+const int splats_ahead = 16;
+
+// Starts fetching the block of a splat at (x, y) that the clip test will let
+// through, both rows, for writing.  It only warms the cache.
+void prefetch_block(const BITMAP *bmp, float x, float y, int pixel_bytes)
+{
+   int ix = trunc_clip(x), iy = trunc_clip(y);
+   if (block_outside(bmp, ix, iy))
+      return;
+   const size_t at = static_cast<size_t>(ix) * static_cast<size_t>(pixel_bytes);
+   __builtin_prefetch(bmp->line[iy] + at, 1);
+   __builtin_prefetch(bmp->line[iy + 1] + at, 1);
+}
+
+}   // namespace
+
+int splats16(BITMAP *bmp, const float *xy, int n, uint16_t colour)
+{
+   int dropped = 0;
+   for (int i = 0; i < n; i++) {
+      const float *p = xy + 2 * static_cast<size_t>(i);
+      if (i < n - splats_ahead)
+         prefetch_block(bmp, p[2 * splats_ahead], p[2 * splats_ahead + 1], 2);
+      dropped += splat16(bmp, p[0], p[1], colour);
+   }
+   return dropped;
+}
+
+int splats32(BITMAP *bmp, const float *xy, int n, int colour)
+{
+   int dropped = 0;
+   for (int i = 0; i < n; i++) {
+      const float *p = xy + 2 * static_cast<size_t>(i);
+      if (i < n - splats_ahead)
+         prefetch_block(bmp, p[2 * splats_ahead], p[2 * splats_ahead + 1], 4);
+      dropped += splat32(bmp, p[0], p[1], colour);
+   }
+   return dropped;
+}

@@ -1,0 +1,33 @@
+// Private pieces of sample_wrap_row16 and sample_wrap_row32: the wrap of a
+// whole part without a division, and their AVX2 bodies (sample_avx2.cpp, the
+// one file built with -mavx2 for them, intrinsics only; sample.cpp calls them
+// when the AVX2 path is in force and finishes the row with its scalar loop).
+#ifndef TUBEFX_SAMPLE_ROW_H
+#define TUBEFX_SAMPLE_ROW_H
+
+#include <cstdint>
+
+// A side of a bitmap (its width or height, 1 or more) ready for the wrap of a
+// whole part u (0..65535): u mod d, d the side or, for sides above 65536,
+// 65536 (u is below it, so the result is u either way), is
+//   ((c * u mod 2^32) * d) >> 32,   c = ceil(2^32 / d) mod 2^32,
+// or u & (d - 1) when d is a power of two.
+struct wrap_side {
+   uint32_t size;   // the side itself, for the neighbour's wrap
+   uint32_t d, c;
+   bool pow2;
+};
+
+// Defined in sample.cpp (which inlines them in its own loops).
+wrap_side wrap_side_of(int side);
+uint32_t wrap_mod(uint32_t u, const wrap_side &s);
+
+// out[i] for i below the returned count, a multiple of 8; 0 when the
+// bitmap's rows do not lie at one pitch or too far apart for 32-bit offsets,
+// or when a 16-bit bitmap is 1 pixel wide.  line is the bitmap's row table.
+int sample_row16_avx2(unsigned char *const *line, const wrap_side &w, const wrap_side &h, const float *xs,
+                      const float *ys, int n, uint16_t *out);
+int sample_row32_avx2(unsigned char *const *line, const wrap_side &w, const wrap_side &h, const float *xs,
+                      const float *ys, int n, uint32_t *out);
+
+#endif
