@@ -6,7 +6,7 @@
 #include "support.h"
 
 #include "effects.h"
-#include "sample_row.h"
+#include "batch.h"
 #ifdef TUBEFX_HAVE_SIMD
 #include "simd.h"
 #endif
@@ -381,7 +381,7 @@ TEST(splats, match_the_per_point_calls_in_order)
          continue;
       for (int bits : {16, 32})
          for (const clip_case &c : clip_cases)
-            for (int n : {0, 1, 2, 15, 16, 17, 18, 40, 500}) {
+            for (int n : {0, 1, 2, 15, 16, 17, 31, 32, 33, 64, 65, 500}) {
                SCOPED_TRACE(std::string(p.name) + ", " + std::to_string(bits) + "-bit " + c.shows + ", n = " +
                             std::to_string(n));
                guarded g = make_guarded(bits, c.w, c.h);

@@ -117,7 +117,8 @@ int splat32(BITMAP *bmp, float x, float y, int colour);
  *   colour  as in splat16/32.
  * The same as splat16(bmp, xy[2i], xy[2i + 1], colour) (or splat32) for
  * i = 0, 1, ..., n - 1 in this order, overlapping splats included.  Returns
- * how many of them the clip test dropped (the sum of those calls' results). */
+ * how many of them the clip test dropped (the sum of those calls' results).
+ * xy must not overlap the bitmap's pixels. */
 int splats16(BITMAP *bmp, const float *xy, int n, uint16_t colour);
 int splats32(BITMAP *bmp, const float *xy, int n, int colour);
 

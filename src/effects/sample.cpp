@@ -4,7 +4,7 @@
 
 #include "effects.h"
 #include "packed.h"
-#include "sample_row.h"
+#include "batch.h"
 #ifdef TUBEFX_HAVE_SIMD
 #include "simd.h"
 #endif

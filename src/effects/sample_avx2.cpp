@@ -11,7 +11,7 @@
 #include <climits>
 #include <cstddef>
 
-#include "sample_row.h"
+#include "batch.h"
 
 namespace {
 

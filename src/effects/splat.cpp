@@ -3,8 +3,12 @@
 #include <climits>
 #include <cmath>
 
+#include "batch.h"
 #include "effects.h"
 #include "packed.h"
+#ifdef TUBEFX_HAVE_SIMD
+#include "simd.h"
+#endif
 
 namespace {
 
@@ -168,31 +172,95 @@ int aa_line32(BITMAP *bmp, float x1, float y1, float x2, float y2, int colour)
 
 namespace {
 
-// How many splats ahead of the one drawn the batches fetch the 2x2 block:
-// enough cache misses in flight to cover the memory's latency.
-const int splats_ahead = 16;
-
-// Starts fetching the block of a splat at (x, y) that the clip test will let
-// through, both rows, for writing.  It only warms the cache.
-void prefetch_block(const BITMAP *bmp, float x, float y, int pixel_bytes)
+// Whether a splat at (x, y) passes the clip test, and its block's top-left
+// pixel (ix, iy) when it does.
+bool block_at(const BITMAP *bmp, float x, float y, int &ix, int &iy)
 {
-   int ix = trunc_clip(x), iy = trunc_clip(y);
-   if (block_outside(bmp, ix, iy))
-      return;
-   const size_t at = static_cast<size_t>(ix) * static_cast<size_t>(pixel_bytes);
-   __builtin_prefetch(bmp->line[iy] + at, 1);
-   __builtin_prefetch(bmp->line[iy + 1] + at, 1);
+   ix = trunc_clip(x);
+   iy = trunc_clip(y);
+   return !block_outside(bmp, ix, iy);
 }
+
+// The SSE2 batches take the splats a chunk at a time: the blocks of the next
+// chunk are found and their rows prefetched while the blocks of this one are
+// blended, so the cache misses of a chunk overlap.
+const int chunk = 32;
+
+// The blocks of the splats `from` to `to` - 1 that pass the clip test, in
+// order, with their rows prefetched; returns how many.
+int find_blocks(const BITMAP *bmp, const float *xy, int from, int to, size_t pixel_bytes, float scale,
+                uint32_t mask, splat_block *blocks)
+{
+   int k = 0;
+   for (int i = from; i < to; i++) {
+      const float x = xy[2 * static_cast<size_t>(i)], y = xy[2 * static_cast<size_t>(i) + 1];
+      int ix, iy;
+      if (!block_at(bmp, x, y, ix, iy))
+         continue;
+      splat_block &b = blocks[k++];
+      b.top = bmp->line[iy] + static_cast<size_t>(ix) * pixel_bytes;
+      b.bottom = bmp->line[iy + 1] + static_cast<size_t>(ix) * pixel_bytes;
+      b.fx = fraction(x, scale, mask);
+      b.fy = fraction(y, scale, mask);
+      __builtin_prefetch(b.top, 1);
+      __builtin_prefetch(b.bottom, 1);
+   }
+   return k;
+}
+
+#ifdef TUBEFX_HAVE_SIMD
+int splats_sse2(BITMAP *bmp, const float *xy, int n, uint32_t colour, int bits)
+{
+   splat_block blocks[2][chunk];
+   int found[2] = {0, 0}, dropped = 0;
+   const size_t pixel_bytes = bits == 16 ? 2 : 4;
+   const float scale = bits == 16 ? 32.0f : 256.0f;
+   const uint32_t mask = bits == 16 ? 31 : 255;
+   const auto find = [&](int from, int slot) {
+      const int to = n - from > chunk ? from + chunk : n;
+      found[slot] = find_blocks(bmp, xy, from, to, pixel_bytes, scale, mask, blocks[slot]);
+      dropped += to - from - found[slot];
+   };
+   if (n > 0)
+      find(0, 0);
+   for (int from = 0, slot = 0; from < n; from += chunk, slot ^= 1) {
+      if (n - from > chunk)
+         find(from + chunk, slot ^ 1);
+      if (bits == 16)
+         splat_blocks16_sse2(blocks[slot], found[slot], colour);
+      else
+         splat_blocks32_sse2(blocks[slot], found[slot], colour);
+      if (n - from <= chunk)
+         break;
+   }
+   return dropped;
+}
+#endif
+
+// How many splats ahead of the one drawn the plain batches prefetch: enough
+// cache misses in flight to cover the memory's latency.
+const int splats_ahead = 16;
 
 }   // namespace
 
+// The plain batches start fetching both rows of the block of the splat that
+// comes splats_ahead later (the prefetches sit in the loops themselves: a
+// function that only prefetches counts as doing nothing, and its calls are
+// dropped).
 int splats16(BITMAP *bmp, const float *xy, int n, uint16_t colour)
 {
+#ifdef TUBEFX_HAVE_SIMD
+   if (simd_path() >= simd_sse2)
+      return splats_sse2(bmp, xy, n, colour, 16);
+#endif
    int dropped = 0;
    for (int i = 0; i < n; i++) {
       const float *p = xy + 2 * static_cast<size_t>(i);
-      if (i < n - splats_ahead)
-         prefetch_block(bmp, p[2 * splats_ahead], p[2 * splats_ahead + 1], 2);
+      int ix, iy;
+      if (i < n - splats_ahead && block_at(bmp, p[2 * splats_ahead], p[2 * splats_ahead + 1], ix, iy)) {
+         __builtin_prefetch(bmp->line[iy] + 2 * static_cast<size_t>(ix), 1);
+         __builtin_prefetch(bmp->line[iy + 1] + 2 * static_cast<size_t>(ix), 1);
+      }
       dropped += splat16(bmp, p[0], p[1], colour);
    }
    return dropped;
@@ -200,11 +268,18 @@ int splats16(BITMAP *bmp, const float *xy, int n, uint16_t colour)
 
 int splats32(BITMAP *bmp, const float *xy, int n, int colour)
 {
+#ifdef TUBEFX_HAVE_SIMD
+   if (simd_path() >= simd_sse2)
+      return splats_sse2(bmp, xy, n, static_cast<uint32_t>(colour), 32);
+#endif
    int dropped = 0;
    for (int i = 0; i < n; i++) {
       const float *p = xy + 2 * static_cast<size_t>(i);
-      if (i < n - splats_ahead)
-         prefetch_block(bmp, p[2 * splats_ahead], p[2 * splats_ahead + 1], 4);
+      int ix, iy;
+      if (i < n - splats_ahead && block_at(bmp, p[2 * splats_ahead], p[2 * splats_ahead + 1], ix, iy)) {
+         __builtin_prefetch(bmp->line[iy] + 4 * static_cast<size_t>(ix), 1);
+         __builtin_prefetch(bmp->line[iy + 1] + 4 * static_cast<size_t>(ix), 1);
+      }
       dropped += splat32(bmp, p[0], p[1], colour);
    }
    return dropped;

@@ -1,9 +1,12 @@
-// Private pieces of sample_wrap_row16 and sample_wrap_row32: the wrap of a
-// whole part without a division, and their AVX2 bodies (sample_avx2.cpp, the
-// one file built with -mavx2 for them, intrinsics only; sample.cpp calls them
-// when the AVX2 path is in force and finishes the row with its scalar loop).
-#ifndef TUBEFX_SAMPLE_ROW_H
-#define TUBEFX_SAMPLE_ROW_H
+// Private pieces of the batch forms (not installed).
+//   sample_wrap_row16/32: the wrap of a whole part without a division, and
+//     their AVX2 bodies (sample_avx2.cpp, the one file built with -mavx2 for
+//     them, intrinsics only), which sample.cpp calls when the AVX2 path is in
+//     force before finishing the row with its scalar loop;
+//   splats16/32: the SSE2 bodies that blend the blocks splat.cpp has found
+//     and clip-tested (splat_sse2.cpp, intrinsics only).
+#ifndef TUBEFX_BATCH_H
+#define TUBEFX_BATCH_H
 
 #include <cstdint>
 
@@ -29,5 +32,16 @@ int sample_row16_avx2(unsigned char *const *line, const wrap_side &w, const wrap
                       const float *ys, int n, uint16_t *out);
 int sample_row32_avx2(unsigned char *const *line, const wrap_side &w, const wrap_side &h, const float *xs,
                       const float *ys, int n, uint32_t *out);
+
+// A splat that has passed its clip test: the first pixels of its block's two
+// rows and its fractions (0..31 for 16-bit, 0..255 for 32-bit pixels).
+struct splat_block {
+   unsigned char *top, *bottom;
+   uint32_t fx, fy;
+};
+
+// splat16 / splat32 of colour at each of the n blocks, in order.
+void splat_blocks16_sse2(const splat_block *blocks, int n, uint32_t colour);
+void splat_blocks32_sse2(const splat_block *blocks, int n, uint32_t colour);
 
 #endif
