@@ -181,6 +181,7 @@ bool block_at(const BITMAP *bmp, float x, float y, int &ix, int &iy)
    return !block_outside(bmp, ix, iy);
 }
 
+#ifdef TUBEFX_HAVE_SIMD
 // The SSE2 batches take the splats a chunk at a time: the blocks of the next
 // chunk are found and their rows prefetched while the blocks of this one are
 // blended, so the cache misses of a chunk overlap.
@@ -208,7 +209,6 @@ int find_blocks(const BITMAP *bmp, const float *xy, int from, int to, size_t pix
    return k;
 }
 
-#ifdef TUBEFX_HAVE_SIMD
 int splats_sse2(BITMAP *bmp, const float *xy, int n, uint32_t colour, int bits)
 {
    splat_block blocks[2][chunk];
