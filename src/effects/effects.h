@@ -132,20 +132,20 @@ int aa_line16(BITMAP *bmp, float x1, float y1, float x2, float y2, uint16_t colo
 int aa_line32(BITMAP *bmp, float x1, float y1, float x2, float y2, int colour);
 
 /* ---- blend16 and blend32 inline ---------------------------------------------
- * With GCC and clang the header also gives blend16 and blend32 bodies, so a
- * per-pixel loop of the caller's is not a call per pixel.  They are GNU
- * "extern inline" definitions (the gnu_inline attribute): used only to inline
- * a call, never compiled on their own, so that a call not inlined (at -O0)
- * and &blend16 name the library's one external definition.  That holds alike
- * in C89, C99 and later, their GNU dialects and C++, where plain "inline"
- * means three different things: a C99 inline definition may not use a static
- * helper and leaves the external definition to one translation unit, a gnu89
- * one is an external definition in every file, and a C++ one is emitted in
- * every file that does not inline it.  Define TUBEFX_NO_INLINE_BLENDS before
- * including the header for the declarations alone.  The bodies give the
- * library's results for every int argument; they rely on GCC's and clang's
- * documented conversions (modulo 2^32 into int32_t) and arithmetic right
- * shifts of negative values. */
+ * With GCC and clang the header also gives bodies of blend16 and blend32, so
+ * that a caller's per-pixel loop is not a call per pixel.  They are GNU
+ * "extern inline" definitions (the gnu_inline attribute): used only where a
+ * call is inlined and never compiled on their own, so a call that is not
+ * inlined (at -O0) and &blend16 reach the library's one external definition,
+ * in C89, C99 and later, their GNU dialects and C++ alike.  Plain "inline"
+ * means a different thing in each: a C99 inline definition may use no static
+ * helper and needs one file to provide the external definition, a gnu89 one
+ * is an external definition in every file, a C++ one is emitted by every file
+ * that does not inline it.  The bodies give the library's bits for every int
+ * argument, relying on GCC's and clang's documented conversion to int32_t
+ * (modulo 2^32) and arithmetic right shift of negative values.  Define
+ * TUBEFX_NO_INLINE_BLENDS before including the header for the declarations
+ * alone. */
 #if defined(__GNUC__) && !defined(TUBEFX_NO_INLINE_BLENDS)
 
 extern __inline__ __attribute__((__gnu_inline__)) int blend16(int a, int b, int weight)
