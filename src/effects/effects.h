@@ -161,8 +161,9 @@ extern __inline__ __attribute__((__gnu_inline__)) int blend16(int a, int b, int 
    p = (int32_t)((sb - sa) * (uint32_t)s);
    if (p < 0)
       p += 31;
-   r = sa + (uint32_t)(p >> 5);
-   return (int)((r & 0xF81Fu) | ((r & 0x07E0F81Fu) >> 16));
+   r = (sa + (uint32_t)(p >> 5)) & 0x07E0F81Fu;
+   /* back to 5-6-5: green from bits 21-26 down to 5-10 */
+   return (int)(uint16_t)(r | r >> 16);
 }
 
 extern __inline__ __attribute__((__gnu_inline__)) int blend32(int a, int b, int weight)
@@ -172,11 +173,9 @@ extern __inline__ __attribute__((__gnu_inline__)) int blend32(int a, int b, int 
    uint32_t ua = (uint32_t)a, ub = (uint32_t)b;
    int32_t p1 = (int32_t)(((ub & 0x00FF00FFu) - (ua & 0x00FF00FFu)) * (uint32_t)s);
    int32_t p2 = (int32_t)(((ub & 0x0000FF00u) - (ua & 0x0000FF00u)) * (uint32_t)s);
-   /* each lane: (a + trunc(p / 256)) & lane */
+   /* each lane: (a + trunc(p / 256)) & lane; p2 is a multiple of 256 */
    if (p1 < 0)
       p1 += 255;
-   if (p2 < 0)
-      p2 += 255;
    return (int)(((ua + (uint32_t)(p1 >> 8)) & 0x00FF00FFu) | ((ua + (uint32_t)(p2 >> 8)) & 0x0000FF00u));
 }
 
