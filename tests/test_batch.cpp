@@ -66,11 +66,12 @@ const float inf = std::numeric_limits<float>::infinity();
 const float nan_f = std::numeric_limits<float>::quiet_NaN();
 
 // Values beyond the documented ranges and at their edges.
-const float odd_values[] = {nan_f,   -nan_f,   inf,       -inf,           FLT_MAX,         -FLT_MAX,
-                            0x1p23f, -0x1p23f, 0x1p26f,   -0x1p26f,       0x1p31f,         -0x1p31f,
-                            3e9f,    -3e9f,    0x1p32f,   0x1p32f + 512,  -0x1p32f - 1024, 0x1p39f + 0x1p16f,
-                            1e30f,   -1e30f,   0.0f,      -0.0f,          FLT_MIN,         -FLT_TRUE_MIN,
-                            0x1p23f - 0.5f, -0x1p26f + 4.0f, 65535.96875f, -65536.5f};
+const float odd_values[] = {
+   nan_f,          -nan_f,          inf,          -inf,          FLT_MAX,         -FLT_MAX,
+   0x1p23f,        -0x1p23f,        0x1p26f,      -0x1p26f,      0x1p31f,         -0x1p31f,
+   3e9f,           -3e9f,           0x1p32f,      0x1p32f + 512, -0x1p32f - 1024, 0x1p39f + 0x1p16f,
+   1e30f,          -1e30f,          0.0f,         -0.0f,         FLT_MIN,         -FLT_TRUE_MIN,
+   0x1p23f - 0.5f, -0x1p26f + 4.0f, 65535.96875f, -65536.5f};
 
 // A coordinate for a side of `size`, biased toward the interesting ones.
 float random_coord(rng_t &rng, int size)
@@ -78,13 +79,14 @@ float random_coord(rng_t &rng, int size)
    const double s = size;
    switch (rng() % 9) {
    case 0: return odd_values[rng() % (sizeof odd_values / sizeof odd_values[0])];
-   case 1: return float(double(int64_t(rng() % 7) - 3) * s + double(rng() % 256) / 256.0);    // around 0
-   case 2: return float(s - 1.0 + double(rng() % 256) / 256.0);                                // last column
-   case 3: return float(double(int64_t(rng() % 7) - 3) * 65536.0 + double(int64_t(rng() % 9) - 4) +
-                        double(rng() % 32) / 32.0);                                            // near 65536 k
+   case 1: return float(double(int64_t(rng() % 7) - 3) * s + double(rng() % 256) / 256.0);   // around 0
+   case 2: return float(s - 1.0 + double(rng() % 256) / 256.0);                              // last column
+   case 3:
+      return float(double(int64_t(rng() % 7) - 3) * 65536.0 + double(int64_t(rng() % 9) - 4) +
+                   double(rng() % 32) / 32.0);   // near 65536 k
    case 4: return float((double(rng() % 2000001) / 1000000.0 - 1.0) * 0x1p26);
    case 5: return float((double(rng() % 2000001) / 1000000.0 - 1.0) * 0x1p33);
-   case 6: return float(int64_t(rng() % uint64_t(8 * size + 1)) - 4 * size);                  // whole
+   case 6: return float(int64_t(rng() % uint64_t(8 * size + 1)) - 4 * size);   // whole
    default: return float((double(rng() % 2000001) / 1000000.0 - 1.0) * 4.0 * s);
    }
 }
@@ -100,7 +102,8 @@ std::string where(float x, float y)
 
 // The row call's pixels against the per-point calls, with guard words after
 // the row; "" when they agree.
-std::string row_differs(const BITMAP *bmp, int bits, const std::vector<float> &xs, const std::vector<float> &ys)
+std::string row_differs(const BITMAP *bmp, int bits, const std::vector<float> &xs,
+                        const std::vector<float> &ys)
 {
    const int n = int(xs.size());
    const uint32_t guard = 0xDEADBEEF;
@@ -131,8 +134,8 @@ std::string row_differs(const BITMAP *bmp, int bits, const std::vector<float> &x
 struct size_case {
    int w, h;
 };
-const size_case sample_sizes[] = {{1, 1},     {3, 5},   {300, 7}, {256, 256}, {512, 512}, {2, 3},
-                                  {1, 9},     {9, 1},   {640, 2}, {65535, 2}, {65536, 1}, {70001, 2}};
+const size_case sample_sizes[] = {{1, 1}, {3, 5}, {300, 7}, {256, 256}, {512, 512}, {2, 3},
+                                  {1, 9}, {9, 1}, {640, 2}, {65535, 2}, {65536, 1}, {70001, 2}};
 
 TEST(sample_wrap_row, matches_the_per_point_calls)
 {
@@ -177,7 +180,8 @@ TEST(sample_wrap_row, last_column_in_every_lane)
          continue;
       for (int bits : {16, 32})
          for (int w : {2, 3, 16, 17}) {
-            SCOPED_TRACE(std::string(p.name) + ", " + std::to_string(bits) + "-bit, " + std::to_string(w) + " wide");
+            SCOPED_TRACE(std::string(p.name) + ", " + std::to_string(bits) + "-bit, " + std::to_string(w) +
+                         " wide");
             BITMAP *whole = create_bitmap_ex(bits, w, 4);
             fill_uniform(whole, uint64_t(w));
             guarded g = make_guarded(bits, w, 4);
@@ -331,7 +335,8 @@ int splat_one(BITMAP *bmp, int bits, float x, float y, uint32_t colour)
 int splat_batch(BITMAP *bmp, int bits, const std::vector<float> &xy, uint32_t colour)
 {
    const int n = int(xy.size() / 2);
-   return bits == 16 ? splats16(bmp, xy.data(), n, uint16_t(colour)) : splats32(bmp, xy.data(), n, int(colour));
+   return bits == 16 ? splats16(bmp, xy.data(), n, uint16_t(colour))
+                     : splats32(bmp, xy.data(), n, int(colour));
 }
 
 std::vector<uint32_t> pixels_of(const BITMAP *bmp)
@@ -350,8 +355,8 @@ float splat_coord(rng_t &rng, int size, float crowd)
    switch (rng() % 6) {
    case 0: return odd_values[rng() % (sizeof odd_values / sizeof odd_values[0])];
    case 1: return crowd + float(rng() % 64) / 32.0f;
-   case 2: return float(int(rng() % 5) - 2) + float(rng() % 256) / 256.0f;                // near 0
-   case 3: return float(size - 3 + int(rng() % 4)) + float(rng() % 256) / 256.0f;      // near the far edge
+   case 2: return float(int(rng() % 5) - 2) + float(rng() % 256) / 256.0f;          // near 0
+   case 3: return float(size - 3 + int(rng() % 4)) + float(rng() % 256) / 256.0f;   // near the far edge
    default: return float((double(rng() % 2000001) / 1000000.0) * (size + 4) - 2.0);
    }
 }
@@ -382,8 +387,8 @@ TEST(splats, match_the_per_point_calls_in_order)
       for (int bits : {16, 32})
          for (const clip_case &c : clip_cases)
             for (int n : {0, 1, 2, 15, 16, 17, 31, 32, 33, 64, 65, 500}) {
-               SCOPED_TRACE(std::string(p.name) + ", " + std::to_string(bits) + "-bit " + c.shows + ", n = " +
-                            std::to_string(n));
+               SCOPED_TRACE(std::string(p.name) + ", " + std::to_string(bits) + "-bit " + c.shows +
+                            ", n = " + std::to_string(n));
                guarded g = make_guarded(bits, c.w, c.h);
                guarded ref = make_guarded(bits, c.w, c.h);
                fill_random(g.bmp, rng);
@@ -449,8 +454,19 @@ std::string at(long long k, int nb, int nw)
 // every int.
 std::vector<int> odd_weights()
 {
-   return {-1, -31, -256, 32, 33, 256, 1000, -100000, std::numeric_limits<int>::min(),
-           std::numeric_limits<int>::max(), 0x7FFFFFF, 0x8000000, -0x4000001};
+   return {-1,
+           -31,
+           -256,
+           32,
+           33,
+           256,
+           1000,
+           -100000,
+           std::numeric_limits<int>::min(),
+           std::numeric_limits<int>::max(),
+           0x7FFFFFF,
+           0x8000000,
+           -0x4000001};
 }
 
 TEST(inline_blend, c_form_matches_the_library_over_all_16_bit_pixels)
@@ -510,7 +526,8 @@ TEST(inline_blend, cpp_form_matches_the_library)
    rng_t rng(seed);
    for (int i = 0; i < 1 << 20; i++) {
       const int a = int(biased16(rng, true)), b = int(biased16(rng, true)), w = biased_int(rng, 0, 31);
-      ASSERT_EQ(blend16(a, b, w), library_blend16(a, b, w)) << hex(uint32_t(a)) << " " << hex(uint32_t(b)) << " " << w;
+      ASSERT_EQ(blend16(a, b, w), library_blend16(a, b, w))
+         << hex(uint32_t(a)) << " " << hex(uint32_t(b)) << " " << w;
       const int a32 = int(biased32(rng)), b32 = int(biased32(rng)), w32 = biased_int(rng, 0, 255);
       ASSERT_EQ(blend32(a32, b32, w32), library_blend32(a32, b32, w32))
          << hex(uint32_t(a32)) << " " << hex(uint32_t(b32)) << " " << w32;

@@ -35,7 +35,8 @@ uint32_t wrap_whole(float v, int size)
 
 // The four pixels around (x0, y0), x1 and y1 their neighbours, mixed: both
 // rows across with the scaled weight sx, then top toward bottom with sy.
-uint32_t mix16(const BITMAP *bmp, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t sx, uint32_t sy)
+uint32_t mix16(const BITMAP *bmp, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t sx,
+               uint32_t sy)
 {
    const uint16_t *top_row = reinterpret_cast<const uint16_t *>(bmp->line[y0]);
    const uint16_t *bottom_row = reinterpret_cast<const uint16_t *>(bmp->line[y1]);
@@ -44,7 +45,8 @@ uint32_t mix16(const BITMAP *bmp, uint32_t x0, uint32_t x1, uint32_t y0, uint32_
    return blend_scaled16(top, bottom, sy);
 }
 
-uint32_t mix32(const BITMAP *bmp, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t sx, uint32_t sy)
+uint32_t mix32(const BITMAP *bmp, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t sx,
+               uint32_t sy)
 {
    const uint32_t *top_row = reinterpret_cast<const uint32_t *>(bmp->line[y0]);
    const uint32_t *bottom_row = reinterpret_cast<const uint32_t *>(bmp->line[y1]);

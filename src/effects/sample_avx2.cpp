@@ -93,7 +93,8 @@ inline __m256i scaled8(__m256i f)
 // large is a multiple of 256) has low bits 0 as well; NaN and infinities 0.
 inline __m256i fraction(__m256 v, float scale, int mask)
 {
-   return _mm256_and_si256(_mm256_cvttps_epi32(_mm256_mul_ps(v, _mm256_set1_ps(scale))), _mm256_set1_epi32(mask));
+   return _mm256_and_si256(_mm256_cvttps_epi32(_mm256_mul_ps(v, _mm256_set1_ps(scale))),
+                           _mm256_set1_epi32(mask));
 }
 
 // p / 2^5 and p / 2^8 truncated toward zero, p read as signed.
@@ -134,7 +135,8 @@ inline void pair16(const int *base, __m256i row, __m256i x0, __m256i edge, bool 
                    __m256i &p1)
 {
    const __m256i low = _mm256_set1_epi32(0xFFFF);
-   const __m256i word = _mm256_i32gather_epi32(base, _mm256_add_epi32(row, _mm256_slli_epi32(_mm256_add_epi32(x0, edge), 1)), 1);
+   const __m256i word = _mm256_i32gather_epi32(
+      base, _mm256_add_epi32(row, _mm256_slli_epi32(_mm256_add_epi32(x0, edge), 1)), 1);
    p0 = _mm256_and_si256(word, low);
    p1 = _mm256_srli_epi32(word, 16);
    if (any_edge) {

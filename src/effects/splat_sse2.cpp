@@ -28,10 +28,12 @@ inline __m128i mul32(__m128i a, __m128i b)
 // exceed 30 (254), where scale5 (scale8) leaves a weight as it is.
 inline __m128i weights(uint32_t fx, uint32_t fy, int top, int s)
 {
-   const __m128i ax = _mm_add_epi32(_mm_xor_si128(_mm_set1_epi32(static_cast<int>(fx)), _mm_setr_epi32(-1, 0, -1, 0)),
-                                    _mm_setr_epi32(top, 0, top, 0));
-   const __m128i ay = _mm_add_epi32(_mm_xor_si128(_mm_set1_epi32(static_cast<int>(fy)), _mm_setr_epi32(-1, -1, 0, 0)),
-                                    _mm_setr_epi32(top, top, 0, 0));
+   const __m128i ax =
+      _mm_add_epi32(_mm_xor_si128(_mm_set1_epi32(static_cast<int>(fx)), _mm_setr_epi32(-1, 0, -1, 0)),
+                    _mm_setr_epi32(top, 0, top, 0));
+   const __m128i ay =
+      _mm_add_epi32(_mm_xor_si128(_mm_set1_epi32(static_cast<int>(fy)), _mm_setr_epi32(-1, -1, 0, 0)),
+                    _mm_setr_epi32(top, top, 0, 0));
    return _mm_srl_epi32(_mm_mullo_epi16(ax, ay), _mm_cvtsi32_si128(s));
 }
 
@@ -47,8 +49,8 @@ void splat_blocks16_sse2(const splat_block *blocks, int n, uint32_t colour)
       int top, bottom;   // two 5-6-5 pixels each
       std::memcpy(&top, b.top, 4);
       std::memcpy(&bottom, b.bottom, 4);
-      const __m128i v = _mm_unpacklo_epi16(_mm_unpacklo_epi32(_mm_cvtsi32_si128(top), _mm_cvtsi32_si128(bottom)),
-                                           _mm_setzero_si128());
+      const __m128i v = _mm_unpacklo_epi16(
+         _mm_unpacklo_epi32(_mm_cvtsi32_si128(top), _mm_cvtsi32_si128(bottom)), _mm_setzero_si128());
       // r = sa + trunc_shift((sc - sa) * s, 5) on spread forms, then pack16.
       const __m128i sa = _mm_and_si128(_mm_or_si128(v, _mm_slli_epi32(v, 16)), spread_mask);
       const __m128i p = mul32(_mm_sub_epi32(sc, sa), weights(b.fx, b.fy, 32, 5));
@@ -83,8 +85,8 @@ void splat_blocks32_sse2(const splat_block *blocks, int n, uint32_t colour)
       const __m128i p2 = mul32(_mm_sub_epi32(c_g, _mm_and_si128(a, m_g)), s);
       const __m128i q1 = _mm_srai_epi32(_mm_add_epi32(p1, _mm_srli_epi32(_mm_srai_epi32(p1, 31), 24)), 8);
       const __m128i q2 = _mm_srai_epi32(p2, 8);
-      const __m128i r = _mm_or_si128(_mm_and_si128(_mm_add_epi32(a, q1), m_rb),
-                                     _mm_and_si128(_mm_add_epi32(a, q2), m_g));
+      const __m128i r =
+         _mm_or_si128(_mm_and_si128(_mm_add_epi32(a, q1), m_rb), _mm_and_si128(_mm_add_epi32(a, q2), m_g));
       _mm_storel_epi64(reinterpret_cast<__m128i *>(b.top), r);
       _mm_storel_epi64(reinterpret_cast<__m128i *>(b.bottom), _mm_unpackhi_epi64(r, r));
    }
