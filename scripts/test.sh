@@ -24,3 +24,7 @@ cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUBEFX_SANITIZE=ON
 cmake --build build-san -j "$jobs"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
    LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp ctest --test-dir build-san --output-on-failure -j "$jobs"
+
+# The cross build for 64-bit ARM, its suite under qemu-aarch64 and the
+# gallery compared with the host's (in build-arm64/).
+scripts/test-arm64.sh
