@@ -18,7 +18,7 @@ build-bench/bench/bench_effects --benchmark_repetitions=5 --benchmark_report_agg
 
 mkdir -p docs
 python3 - "$json" docs/performance.md docs/performance.png <<'EOF'
-import json, platform, subprocess, sys
+import json, os, platform, subprocess, sys
 
 src, md_path, png_path = sys.argv[1:4]
 data = json.load(open(src))
@@ -164,7 +164,11 @@ w("")
 w("![throughput](performance.png)")
 w("")
 w("Throughput in pixels per nanosecond, higher is better; one panel per goal.")
-open(md_path, "w").write("\n".join(out) + "\n")
+# The "64-bit ARM" section at the end is written by hand (nothing is timed
+# there): carry it over.
+old = open(md_path).read() if os.path.exists(md_path) else ""
+arm = old.find("\n## 64-bit ARM\n")
+open(md_path, "w").write("\n".join(out) + "\n" + (old[arm:] if arm >= 0 else ""))
 
 # ---- the picture: one panel per goal, horizontal bars of pixels per ns ----
 panels = [

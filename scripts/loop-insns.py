@@ -69,9 +69,9 @@ def main():
                 body = insns[j:i + 1]
                 inner = any(j <= j2 and i2 <= i and (j2, i2) != (j, i) for j2, i2 in ls)
                 ops = [op for _, op, _ in body]
-                loads = sum(1 for o in ops if o.startswith(("ld", "mov")) and o.startswith("ld"))
+                loads = sum(1 for o in ops if o.startswith("ld"))
                 stores = sum(1 for o in ops if o.startswith("st"))
-                muls = sum(1 for o in ops if "mul" in o or o.startswith(("madd", "msub", "smull", "umull")))
+                muls = sum(1 for o in ops if "mul" in o or o.startswith(("mla", "mls", "madd", "msub")))
                 print(f"{name[:60]:60} {body[0][0]:6x}-{body[-1][0]:6x} {len(body):4} insns"
                       f" (ld {loads}, st {stores}, mul {muls}){' outer' if inner else ''}")
 
