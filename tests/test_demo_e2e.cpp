@@ -66,14 +66,6 @@ Window named_demo_window()
    return find_window_named(screen.x, "tube_demo");
 }
 
-std::string temp_dir()
-{
-   std::string tmpl = (fs::temp_directory_path() / "tube_e2e_XXXXXX").string();
-   if (!mkdtemp(tmpl.data()))
-      return "";
-   return tmpl;
-}
-
 // ---- fixture -------------------------------------------------------------------------
 
 class demo_e2e : public ::testing::Test {
@@ -95,20 +87,13 @@ class demo_e2e : public ::testing::Test {
       ASSERT_EQ(access((demo_build_dir() + "/XMetal.pcx").c_str(), R_OK), 0) << "XMetal.pcx is not built";
    }
 
-   void TearDown() override
-   {
-      for (auto &dir : dirs)
-         fs::remove_all(dir);
-   }
-
+   // A fresh directory, removed at the end of the test.
    std::string make_dir()
    {
-      std::string dir = temp_dir();
-      dirs.push_back(dir);
-      return dir;
+      return dirs.emplace_back().path;
    }
 
-   std::vector<std::string> dirs;
+   std::deque<temp_dir> dirs;
 };
 
 void need_tool(const char *tool, const char *package)
