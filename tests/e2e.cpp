@@ -94,6 +94,14 @@ bool write_all(int fd, const std::string &bytes)
 
 }   // namespace
 
+program command(std::vector<std::string> args, stdin_from in)
+{
+   program p;
+   p.args = std::move(args);
+   p.in = in;
+   return p;
+}
+
 process::~process()
 {
    kill_process(*this);
@@ -102,7 +110,7 @@ process::~process()
 ::testing::AssertionResult start_process(process &p, const program &spec)
 {
    kill_process(p);
-   p.pid = -1;
+   p.pid = p.leader = -1;
    p.out.clear();
    p.err.clear();
    p.before = {};
@@ -111,21 +119,24 @@ process::~process()
    if (spec.args.empty())
       return ::testing::AssertionFailure() << "no program to run";
    const std::string name = spec.args[0];
-   int err[2] = {-1, -1}, out[2] = {-1, -1}, in[2] = {-1, -1}, report[2] = {-1, -1};
+   const bool as_job = spec.as_job && spec.in == stdin_from::terminal;
+   int err[2] = {-1, -1}, out[2] = {-1, -1}, in[2] = {-1, -1}, report[2] = {-1, -1}, job[2] = {-1, -1};
    auto fail = [&](const std::string &why) {
-      for (int *fd : {&err[0], &err[1], &out[0], &out[1], &in[0], &in[1], &report[0], &report[1]})
+      for (int *fd :
+           {&err[0], &err[1], &out[0], &out[1], &in[0], &in[1], &report[0], &report[1], &job[0], &job[1]})
          close_fd(*fd);
       kill_process(p);
       return ::testing::AssertionFailure() << why;
    };
-   if (pipe2(err, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0)
+   if (pipe2(err, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0 || (as_job && pipe2(job, O_CLOEXEC) != 0))
       return fail(std::string("pipe: ") + std::strerror(errno));
    if (spec.in == stdin_from::terminal) {
       if (openpty(&p.terminal, &p.terminal_slave, nullptr, nullptr, nullptr) != 0)
          return fail(std::string("openpty: ") + std::strerror(errno));
       set_flags(p.terminal, false);
       set_flags(p.terminal_slave, false);
-      tcgetattr(p.terminal_slave, &p.before);
+      if (tcgetattr(p.terminal_slave, &p.before) != 0)
+         return fail(std::string("tcgetattr: ") + std::strerror(errno));
       // Typed ahead: waiting on the terminal before the program starts.
       if (!write_all(p.terminal, spec.input))
          return fail("cannot type ahead on the terminal");
@@ -159,6 +170,36 @@ process::~process()
          dup2(out[1], 1);
       }
       dup2(err[1], 2);
+      if (as_job) {
+         // The shell's part: the program in a process group of its own, in
+         // the terminal's foreground; its stops and its end reported on `job`.
+         signal(SIGTTOU, SIG_IGN);
+         pid_t child = fork();
+         if (child < 0)
+            child_failed(report[1], "fork");
+         if (child > 0) {
+            setpgid(child, child);
+            tcsetpgrp(0, child);
+            // Nothing of the test's held here but the terminal and the reports.
+            dup2(job[1], 3);
+            close_range(4, ~0u, 0);
+            int st;
+            if (write(3, &child, sizeof child) != ssize_t(sizeof child))
+               _exit(1);
+            for (;;) {
+               pid_t r = waitpid(child, &st, WUNTRACED | WCONTINUED);
+               if (r < 0 && errno == EINTR)
+                  continue;
+               if (r < 0 || write(3, &st, sizeof st) != ssize_t(sizeof st))
+                  _exit(1);
+               if (WIFEXITED(st) || WIFSIGNALED(st))
+                  _exit(0);
+            }
+         }
+         setpgid(0, 0);
+         tcsetpgrp(0, getpid());
+         signal(SIGTTOU, SIG_DFL);
+      }
       if (!spec.dir.empty() && chdir(spec.dir.c_str()) != 0)
          child_failed(report[1], ("cannot enter " + spec.dir).c_str());
       for (const std::string &e : spec.env) {
@@ -172,6 +213,21 @@ process::~process()
       child_failed(report[1], ("cannot run " + name).c_str());
    }
    close_fd(report[1]);
+   close_fd(job[1]);
+   if (as_job) {
+      // The leader says which process the program is, then reports on it.
+      p.leader = p.pid;
+      p.pid = -1;
+      pid_t child;
+      if (read(job[0], &child, sizeof child) != ssize_t(sizeof child)) {
+         waitpid(p.leader, nullptr, 0);
+         p.leader = -1;
+         return fail("the job's session leader did not start it");
+      }
+      p.pid = child;
+      std::swap(p.job_fd, job[0]);
+      set_flags(p.job_fd, true);
+   }
    close_fd(err[1]);
    close_fd(out[1]);
    close_fd(in[0]);
@@ -188,7 +244,12 @@ process::~process()
    drain(report[0], why);
    close_fd(report[0]);
    if (!why.empty()) {
-      waitpid(p.pid, &p.status, 0);
+      if (p.leader > 0) {
+         waitpid(p.leader, nullptr, 0);
+         p.leader = -1;
+      } else {
+         waitpid(p.pid, &p.status, 0);
+      }
       p.done = true;
       return fail(why);
    }
@@ -207,7 +268,13 @@ bool poll_process(process &p)
    drain(p.out_fd, p.out);
    drain(p.err_fd, p.err);
    int st;
-   while (!p.done && p.pid > 0 && waitpid(p.pid, &st, WNOHANG | WUNTRACED | WCONTINUED) == p.pid) {
+   // As a job the leader reports what waitpid would say.
+   auto next = [&] {
+      if (p.leader > 0)
+         return p.job_fd >= 0 && read(p.job_fd, &st, sizeof st) == ssize_t(sizeof st);
+      return p.pid > 0 && waitpid(p.pid, &st, WNOHANG | WUNTRACED | WCONTINUED) == p.pid;
+   };
+   while (!p.done && next()) {
       if (WIFSTOPPED(st)) {
          p.stopped = true;
       } else if (WIFCONTINUED(st)) {
@@ -216,6 +283,10 @@ bool poll_process(process &p)
          p.status = st;
          p.done = true;
          p.stopped = false;
+         if (p.leader > 0) {
+            waitpid(p.leader, nullptr, 0);   // it ends right after its report
+            p.leader = -1;
+         }
          drain(p.terminal, p.out);
          drain(p.out_fd, p.out);
          drain(p.err_fd, p.err);
@@ -237,11 +308,20 @@ void kill_process(process &p)
 {
    if (p.pid > 0 && !p.done) {
       kill(-p.pid, SIGKILL);
-      waitpid(p.pid, &p.status, 0);
+      // As a job, the leader reaps it and reports its end.
+      if (p.leader <= 0)
+         waitpid(p.pid, &p.status, 0);
+      else if (!wait_until([&] { return poll_process(p); }, 1s))
+         p.status = SIGKILL;   // as waitpid gives it: killed by SIGKILL
       p.done = true;
       p.stopped = false;
    }
-   for (int *fd : {&p.terminal, &p.terminal_slave, &p.stdin_pipe, &p.out_fd, &p.err_fd})
+   if (p.leader > 0) {
+      kill(p.leader, SIGKILL);
+      waitpid(p.leader, nullptr, 0);
+      p.leader = -1;
+   }
+   for (int *fd : {&p.terminal, &p.terminal_slave, &p.stdin_pipe, &p.out_fd, &p.err_fd, &p.job_fd})
       close_fd(*fd);
 }
 
@@ -282,12 +362,11 @@ run_result run(const program &spec, std::chrono::milliseconds limit)
    return r;
 }
 
-int run_tool(const std::vector<std::string> &args, const std::string &display, std::chrono::milliseconds limit)
+int run_tool(const std::vector<std::string> &args, const std::string &display,
+             std::chrono::milliseconds limit)
 {
-   program spec;
-   spec.args = args;
+   program spec = command(args, stdin_from::dev_null);
    spec.env = {"DISPLAY=" + display};
-   spec.in = stdin_from::dev_null;
    run_result r = run(spec, limit);
    return r.finished ? r.status : -1;
 }
@@ -320,8 +399,8 @@ bool raw_mode_on(const process &p)
    if (now.c_iflag != b.c_iflag || now.c_oflag != b.c_oflag || now.c_cflag != b.c_cflag ||
        now.c_lflag != b.c_lflag || std::memcmp(now.c_cc, b.c_cc, sizeof now.c_cc) != 0) {
       char msg[96];
-      std::snprintf(msg, sizeof msg, "terminal settings differ: lflag 0x%08X was 0x%08X", unsigned(now.c_lflag),
-                    unsigned(b.c_lflag));
+      std::snprintf(msg, sizeof msg, "terminal settings differ: lflag 0x%08X was 0x%08X",
+                    unsigned(now.c_lflag), unsigned(b.c_lflag));
       return ::testing::AssertionFailure() << msg;
    }
    return ::testing::AssertionSuccess();
@@ -367,17 +446,17 @@ bool start_xvfb(xvfb &s, int w, int h, int depth)
       s.problem = "Xvfb is not installed (Debian package xvfb; scripts/test.sh installs it)";
       return false;
    }
-   program helper;
-   helper.args = {"bash", TUBEFX_XVFB_SCRIPT,
-                  std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(depth)};
-   helper.in = stdin_from::pipe;
+   program helper = command(
+      {"bash", TUBEFX_XVFB_SCRIPT, std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(depth)},
+      stdin_from::pipe);
    ::testing::AssertionResult started = start_process(s.helper, helper);
    if (!started) {
       s.problem = started.message();
       return false;
    }
    // It prints "DISPLAY PID" once the server accepts connections.
-   wait_until([&] { return poll_process(s.helper) || s.helper.out.find('\n') != std::string::npos; }, 15s, 10ms);
+   wait_until([&] { return poll_process(s.helper) || s.helper.out.find('\n') != std::string::npos; }, 15s,
+              10ms);
    std::istringstream line(s.helper.out);
    std::string display;
    long pid = -1;
@@ -612,8 +691,8 @@ program demo_program(const xvfb &s, const std::vector<std::string> &args)
 
 program traced(program p, const std::string &trace_file)
 {
-   std::vector<std::string> args = {"strace", "-f", "-qq", "-ttt", "-e", "trace=clock_nanosleep", "-o",
-                                    trace_file};
+   std::vector<std::string> args = {"strace", "-f",      "-qq", "-ttt", "-e", "trace=clock_nanosleep",
+                                    "-o",     trace_file};
    args.insert(args.end(), p.args.begin(), p.args.end());
    p.args = args;
    const char *asan = std::getenv("ASAN_OPTIONS");

@@ -64,22 +64,33 @@ struct program {
    std::string dir;                 // the working directory; "" keeps the test's
    std::vector<std::string> env;    // applied in order: "NAME=value" sets, "NAME" unsets; the rest inherited
    stdin_from in = stdin_from::terminal;
-   std::string input;                // written to the terminal or the pipe before it runs
-   bool close_stdin = false;         // pipe: closed right after `input` (end of file)
+   std::string input;          // written to the terminal or the pipe before it runs
+   bool close_stdin = false;   // pipe: closed right after `input` (end of file)
+   // terminal: run it as a shell runs a foreground job, in its own process
+   // group under a session leader that stands in for the shell, so that
+   // Ctrl-Z ("\x1a" on the terminal) stops it as at a shell prompt (a
+   // session leader's own group is orphaned, and the kernel drops the
+   // terminal's stop signals there); kill(-p.pid, SIGCONT) resumes it, as fg.
+   bool as_job = false;
 };
+
+// The program `args` with stdin `in`, everything else as above.
+program command(std::vector<std::string> args, stdin_from in = stdin_from::terminal);
 
 // A running (or ended) process.  Not copyable; ends the process on scope exit.
 struct process {
-   pid_t pid = -1;            // leads its own session and process group
+   pid_t pid = -1;            // the program; leads its own process group (and session, unless a job)
+   pid_t leader = -1;         // as a job: the session leader standing in for the shell
+   int job_fd = -1;           // as a job: the leader's reports of the program's stops and end
    int terminal = -1;         // the pseudo-terminal's master side
    int terminal_slave = -1;   // its slave side, kept open here to read the settings
    int stdin_pipe = -1;       // the write end of the stdin pipe, until closed
    int out_fd = -1, err_fd = -1;
-   std::string out;           // stdout so far (on a terminal: what it wrote there)
-   std::string err;           // stderr so far
-   termios before{};          // the terminal's settings before the start
-   bool done = false;         // it has ended; status is its wait status
-   bool stopped = false;      // stopped by a signal and not continued since
+   std::string out;        // stdout so far (on a terminal: what it wrote there)
+   std::string err;        // stderr so far
+   termios before{};       // the terminal's settings before the start
+   bool done = false;      // it has ended; status is its wait status
+   bool stopped = false;   // stopped by a signal and not continued since
    int status = 0;
 
    process() = default;
@@ -107,7 +118,7 @@ std::string describe_status(int status);
 struct run_result {
    bool finished = false;   // ended within the limit (else it was killed)
    int status = -1;
-   std::string out, err;    // err also says why it could not start
+   std::string out, err;   // err also says why it could not start
 };
 // Runs it to its end, at most `limit`.
 run_result run(const program &spec, std::chrono::milliseconds limit);
@@ -128,11 +139,11 @@ std::string unread_input(const process &p);
 // ---- X servers ----------------------------------------------------------------------
 
 struct xvfb {
-   std::string display;     // ":N" once it accepts connections
-   Display *x = nullptr;    // our own connection; errors about vanished windows are ignored
-   pid_t server = -1;       // the Xvfb process
-   process helper;          // scripts/xvfb.sh: ends the server when its stdin closes
-   std::string problem;     // why there is no server
+   std::string display;    // ":N" once it accepts connections
+   Display *x = nullptr;   // our own connection; errors about vanished windows are ignored
+   pid_t server = -1;      // the Xvfb process
+   process helper;         // scripts/xvfb.sh: ends the server when its stdin closes
+   std::string problem;    // why there is no server
 
    xvfb() = default;
    xvfb(const xvfb &) = delete;
