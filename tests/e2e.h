@@ -4,12 +4,14 @@
 //                and depth on a free display (through scripts/xvfb.sh, as
 //                the shell tests do) and connects to it; several may run at
 //                once; the record ends its server when it goes.
-//   processes    start_process(p, program) runs the demo or any program with
-//                arguments, environment and working directory, stdin on a
-//                pseudo-terminal, a pipe or /dev/null, and collects stdout
-//                and stderr; wait_exit(p, limit), run(program, limit),
-//                describe_status(); the record kills the process's whole
-//                group when it goes.  Stops (Ctrl-Z) show in p.stopped.
+//   processes    start_process(p, program) runs the demo or any program
+//                (command(args) builds one) with arguments, environment and
+//                working directory, stdin on a pseudo-terminal, a pipe or
+//                /dev/null, and collects stdout and stderr; send_input(),
+//                wait_exit(p, limit), run(program, limit), describe_status();
+//                the record kills the process's whole group when it goes.
+//                As a job (program::as_job) Ctrl-Z on its terminal stops it
+//                as at a shell prompt; stops show in p.stopped.
 //   terminal     raw_mode_on(), terminal_restored(), unread_input().
 //   windows      all_windows(), find_window_named(), find_viewable_window(),
 //                window_geometry(), send_close_message(); xdotool and other
@@ -25,6 +27,8 @@
 //
 // Plain records and functions; the records that own a process or a server
 // end it in their destructor, so a failed assertion leaves nothing running.
+// Link the e2e library (tests/CMakeLists.txt); tests/test_demo_e2e.cpp shows
+// it in use.
 #ifndef TUBEFX_E2E_H
 #define TUBEFX_E2E_H
 
