@@ -25,10 +25,14 @@ bool alive(pid_t pid)
    return !(stat >> pid_field >> name >> state) || state != "Z";
 }
 
+const char no_xvfb[] = "Xvfb is not installed (Debian package xvfb; scripts/test.sh installs it)";
+
 // A colour drawn on the root window reads back as 0xRRGGBB, its channels
 // widened from the server's depth by repeating their top bits.
 TEST(e2e_harness, screenshots_give_the_colours_drawn_at_each_depth)
 {
+   if (!on_path("Xvfb"))
+      GTEST_SKIP() << no_xvfb;
    struct row {
       int depth;
       unsigned short r, g, b;   // 16-bit X colour values
@@ -85,6 +89,8 @@ TEST(e2e_harness, screenshots_give_the_colours_drawn_at_each_depth)
 // stopped is gone.
 TEST(e2e_harness, servers_run_side_by_side_and_end_when_stopped)
 {
+   if (!on_path("Xvfb"))
+      GTEST_SKIP() << no_xvfb;
    xvfb big, small;
    ASSERT_TRUE(start_xvfb(big, 1920, 1080, 24)) << big.problem;
    ASSERT_TRUE(start_xvfb(small, 320, 240, 16)) << small.problem;
