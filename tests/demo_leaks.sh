@@ -33,10 +33,11 @@ trap cleanup EXIT
 xvfb_start 640x480x16 || fail "Xvfb did not start"
 
 if $san; then
-   export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
-   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-   # Full stacks, so that the suppressions see past the library's frames.
-   export LSAN_OPTIONS="suppressions=$source/tests/lsan.supp:print_suppressions=1:fast_unwind_on_malloc=0"
+   # The sanitizers' settings come from the test preset (ctest --preset sanitize);
+   # here full stacks besides, so that the suppressions see past the library's frames.
+   [[ "${LSAN_OPTIONS:-}" == *suppressions=* ]] ||
+      fail "no LeakSanitizer suppressions in LSAN_OPTIONS: run it with ctest --preset sanitize"
+   export LSAN_OPTIONS="$LSAN_OPTIONS:print_suppressions=1:fast_unwind_on_malloc=0"
    run=("$demo")
 else
    run=(valgrind --leak-check=full --show-leak-kinds=definite,indirect,possible

@@ -6,6 +6,13 @@
 #include "simd.h"
 #endif
 
+// Each floating-point step is rounded as written, never fused into a
+// multiply-add: this pragma for the compilers that honour it, and
+// -ffp-contract=off (set on the target) for GCC, which does not.
+#ifdef __clang__
+#pragma STDC FP_CONTRACT OFF
+#endif
+
 // The weights are signed 32-bit fixed point with 16 fraction bits, the whole
 // weight being value >> 16.  A corner c enters as trunc(c * S); S is 65535/8
 // (16-bit) or 65535 (32-bit), so that a corner of 256 gives whole weight 31

@@ -13,6 +13,7 @@
 #define TUBEFX_EFFECTS_H
 
 #include <stdint.h>
+#include <tubefx/version.h>
 
 #ifdef __cplusplus
 extern "C" {

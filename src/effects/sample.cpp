@@ -5,6 +5,13 @@
 #include "effects.h"
 #include "packed.h"
 
+// Each floating-point step is rounded as written, never fused into a
+// multiply-add: this pragma for the compilers that honour it, and
+// -ffp-contract=off (set on the target) for GCC, which does not.
+#ifdef __clang__
+#pragma STDC FP_CONTRACT OFF
+#endif
+
 namespace {
 
 // trunc(v) as a 32-bit two's-complement value.  Where the truncated value fits
