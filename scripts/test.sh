@@ -24,3 +24,4 @@ cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUBEFX_SANITIZE=ON
 cmake --build build-san -j "$jobs"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
    LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp ctest --test-dir build-san --output-on-failure -j "$jobs"
+tests/readme_commands.sh build
