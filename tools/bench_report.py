@@ -98,6 +98,8 @@ WHAT = {
 
 def describe(name):
     stem = name.split("/")[0]
+    if stem.startswith("tubefx["):
+        return "ours, " + stem[len("tubefx["):stem.index("]")] + " path"
     for key, text in WHAT.items():
         if stem.startswith(key):
             return text
