@@ -8,7 +8,8 @@
 # benchmark's rounds (15; --quick: 3) interleaved at random with the others'.
 # tools/bench_report.py states only what all runs agree on.  --quick times the
 # 320x200 size alone, in about a minute, to show that everything runs; a full
-# run takes about ten.
+# run takes about ten minutes.  The runs stay in BUILD_DIR/bench-run-N.json
+# (and .txt); tools/bench_report.py writes the report again from them.
 set -euo pipefail
 
 quick=0
