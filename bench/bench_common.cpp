@@ -38,7 +38,8 @@ BITMAP *make_picture(int depth, int w, int h, unsigned seed)
    for (int y = 0; y < h; y++)
       for (int x = 0; x < w; x++) {
          const int n = int(rng() % 64);
-         const int r = (x * 255 / (w > 1 ? w - 1 : 1) + n) & 255, g = (y * 255 / (h > 1 ? h - 1 : 1) + n) & 255;
+         const int r = (x * 255 / (w > 1 ? w - 1 : 1) + n) & 255,
+                   g = (y * 255 / (h > 1 ? h - 1 : 1) + n) & 255;
          const int bl = int((rng() & 3) ? (x + y + n) & 255 : rng() & 255);
          if (depth == 16) {
             const int p = (r >> 3) << 11 | (g >> 2) << 5 | (bl >> 3);

@@ -37,7 +37,7 @@ const int fade_corners[4] = {0, 256, 128, 64};
 const int splat_count = 100000;
 const int line_count = 10000;
 const float line_length = 50.0f;
-const int texture_side = 512;     // the rotozoom's texture, 512 x 512
+const int texture_side = 512;   // the rotozoom's texture, 512 x 512
 
 // ---- pictures ------------------------------------------------------------------
 

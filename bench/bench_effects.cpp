@@ -130,8 +130,12 @@ void register_ours_all()
    // The demo's trail: 320x200 only.
    const size2 small{320, 200};
    register_ours(
-      "trail_blend16", small, [] { return bitmaps{picture(16, 320, 200, 2), picture(16, 320, 200, 1)}; },
-      [](bitmaps &b) { trail_blend16(b[0], b[1]); }, [small](benchmark::State &st) { set_pixels(st, small); });
+      "trail_blend16", small,
+      [] {
+         return bitmaps{picture(16, 320, 200, 2), picture(16, 320, 200, 1)};
+      },
+      [](bitmaps &b) { trail_blend16(b[0], b[1]); },
+      [small](benchmark::State &st) { set_pixels(st, small); });
 
    for (size2 s : sizes) {
       auto px_counters = [s](benchmark::State &st) { set_pixels(st, s); };
@@ -142,15 +146,18 @@ void register_ours_all()
          const std::string d = std::to_string(depth);
          register_ours(
             "corner_fade" + d, s,
-            [s, depth] { return bitmaps{picture(depth, s.w, s.h, 2), picture(depth, s.w, s.h, 1)}; },
+            [s, depth] {
+               return bitmaps{picture(depth, s.w, s.h, 2), picture(depth, s.w, s.h, 1)};
+            },
             [depth](bitmaps &b) {
-               (depth == 16 ? corner_fade16 : corner_fade32)(b[1], b[1], b[0], fade_corners[0], fade_corners[1],
-                                                             fade_corners[2], fade_corners[3]);
+               (depth == 16 ? corner_fade16 : corner_fade32)(
+                  b[1], b[1], b[0], fade_corners[0], fade_corners[1], fade_corners[2], fade_corners[3]);
             },
             px_counters);
          register_ours(
             "smear_rows" + d, s, [s, depth] { return bitmaps{picture(depth, s.w, s.h, 1)}; },
-            [depth](bitmaps &b) { (depth == 16 ? smear_rows16 : smear_rows32)(b[0], smear_level); }, px_counters);
+            [depth](bitmaps &b) { (depth == 16 ? smear_rows16 : smear_rows32)(b[0], smear_level); },
+            px_counters);
       }
 
       // A rotozoom of the 512x512 texture over the whole output, the
@@ -160,7 +167,8 @@ void register_ours_all()
          register_ours(
             "sample_wrap_row" + std::to_string(depth), s,
             [s, depth] {
-               return bitmaps{picture(depth, texture_side, texture_side, 3), create_bitmap_ex(depth, s.w, s.h)};
+               return bitmaps{picture(depth, texture_side, texture_side, 3),
+                              create_bitmap_ex(depth, s.w, s.h)};
             },
             [rz, depth](bitmaps &b) {
                BITMAP *out = b[1];
@@ -168,9 +176,11 @@ void register_ours_all()
                for (int v = 0; v < out->h; v++) {
                   rotozoom_row(rz, v, out->w, xs.data(), ys.data());
                   if (depth == 16)
-                     sample_row16(b[0], xs.data(), ys.data(), out->w, reinterpret_cast<uint16_t *>(out->line[v]));
+                     sample_row16(b[0], xs.data(), ys.data(), out->w,
+                                  reinterpret_cast<uint16_t *>(out->line[v]));
                   else
-                     sample_row32(b[0], xs.data(), ys.data(), out->w, reinterpret_cast<uint32_t *>(out->line[v]));
+                     sample_row32(b[0], xs.data(), ys.data(), out->w,
+                                  reinterpret_cast<uint32_t *>(out->line[v]));
                }
             },
             px_counters);
@@ -211,7 +221,9 @@ void register_ours_all()
 void bench_c_loop(benchmark::State &state, size2 s, int depth)
 {
    const int weight = depth == 16 ? trail_weight : blend_alpha;
-   auto run = [depth, weight](BITMAP *a, BITMAP *b) { (depth == 16 ? c_blend_loop16 : c_blend_loop32)(a, b, weight); };
+   auto run = [depth, weight](BITMAP *a, BITMAP *b) {
+      (depth == 16 ? c_blend_loop16 : c_blend_loop32)(a, b, weight);
+   };
    // One pass against trail_blend16 / a 32-bit corner fade of one weight
    // throughout, on the scalar path: a check that the loop blends at all.
    const bool good = check_once(state, "c_loop" + std::to_string(depth) + size_name(s), [&] {
@@ -329,8 +341,10 @@ void register_floors()
       const std::string n = std::string(1, '/').append(size_name(s));
       for (int depth : {16, 32}) {
          const std::string d = std::to_string(depth);
-         benchmark::RegisterBenchmark(("floor:read2_write1_" + d + n).c_str(), bench_floor_streams, s, depth, 2);
-         benchmark::RegisterBenchmark(("floor:read1_write1_" + d + n).c_str(), bench_floor_streams, s, depth, 1);
+         benchmark::RegisterBenchmark(("floor:read2_write1_" + d + n).c_str(), bench_floor_streams, s, depth,
+                                      2);
+         benchmark::RegisterBenchmark(("floor:read1_write1_" + d + n).c_str(), bench_floor_streams, s, depth,
+                                      1);
          benchmark::RegisterBenchmark(("floor:touch_splats" + d + n).c_str(), bench_floor_splats, s, depth);
          benchmark::RegisterBenchmark(("floor:touch_lines" + d + n).c_str(), bench_floor_lines, s, depth);
          benchmark::RegisterBenchmark(("floor:gather" + d + n).c_str(), bench_floor_gather, s, depth);
@@ -355,8 +369,8 @@ void bench_frame(benchmark::State &state)
       benchmark::ClobberMemory();
    }
    // Seconds per frame times 70 frames per second.
-   state.counters["share_of_70Hz"] = benchmark::Counter(double(state.iterations()) / 70.0,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+   state.counters["share_of_70Hz"] = benchmark::Counter(
+      double(state.iterations()) / 70.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
    destroy_bitmap(texture);
    destroy_bitmap(frame_buffer[0]);
    destroy_bitmap(frame_buffer[1]);

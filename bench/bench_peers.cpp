@@ -95,7 +95,8 @@ a8_mask fade_mask(size2 s, int depth)
 SDL_Surface *wrap_sdl(BITMAP *b)
 {
    return SDL_CreateRGBSurfaceWithFormatFrom(b->line[0], b->w, b->h, bitmap_color_depth(b), pitch(b),
-                                             pixel_bytes(b) == 2 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888);
+                                             pixel_bytes(b) == 2 ? SDL_PIXELFORMAT_RGB565
+                                                                 : SDL_PIXELFORMAT_RGB888);
 }
 
 // dst = src over dst with surface alpha 176 (565: SDL uses 176 >> 3 = 22 of 32).
@@ -197,7 +198,9 @@ void bench_pixman_tint(benchmark::State &state, size2 s)
    const pixman_color_t colour = {channel(c >> 11 & 31, 31), channel(c >> 5 & 63, 63), channel(c & 31, 31),
                                   uint16_t(std::lround(65535 * share))};
    pixman_image_t *solid = pixman_image_create_solid_fill(&colour);
-   auto run = [&] { pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, pd, 0, 0, 0, 0, 0, 0, s.w, s.h); };
+   auto run = [&] {
+      pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, pd, 0, 0, 0, 0, 0, 0, s.w, s.h);
+   };
    const bool good = check_once(state, "pixman_tint" + size_name(s), [&] {
       check_result r;
       BITMAP *want = copy_of(dst);
@@ -292,9 +295,11 @@ void bench_pixman_bilinear(benchmark::State &state, size2 s, int depth)
          rotozoom_row(rz, v, s.w, xs.data(), ys.data());
          for (int u = 0; u < s.w; u++) {
             if (depth == 16)
-               reinterpret_cast<uint16_t *>(want->line[v])[u] = uint16_t(sample_wrap16(tex, xs[size_t(u)], ys[size_t(u)]));
+               reinterpret_cast<uint16_t *>(want->line[v])[u] =
+                  uint16_t(sample_wrap16(tex, xs[size_t(u)], ys[size_t(u)]));
             else
-               reinterpret_cast<uint32_t *>(want->line[v])[u] = uint32_t(sample_wrap32(tex, xs[size_t(u)], ys[size_t(u)]));
+               reinterpret_cast<uint32_t *>(want->line[v])[u] =
+                  uint32_t(sample_wrap32(tex, xs[size_t(u)], ys[size_t(u)]));
          }
       }
       run();
@@ -341,7 +346,8 @@ rgb8 line_rgb(int depth)
 {
    if (depth == 32)
       return {line_colour32 >> 16 & 255, line_colour32 >> 8 & 255, line_colour32 & 255};
-   return {(line_colour16 >> 11 & 31) * 255 / 31, (line_colour16 >> 5 & 63) * 255 / 63, (line_colour16 & 31) * 255 / 31};
+   return {(line_colour16 >> 11 & 31) * 255 / 31, (line_colour16 >> 5 & 63) * 255 / 63,
+           (line_colour16 & 31) * 255 / 31};
 }
 
 // SDL2_gfx's aalineRGBA through SDL's software renderer on the bitmap; whole
@@ -386,9 +392,8 @@ void bench_sdl_gfx_lines(benchmark::State &state, size2 s, int depth)
 void bench_cairo_lines(benchmark::State &state, size2 s, int depth)
 {
    BITMAP *dst = picture(depth, s.w, s.h, 1);
-   cairo_surface_t *surf =
-      cairo_image_surface_create_for_data(dst->line[0], depth == 16 ? CAIRO_FORMAT_RGB16_565 : CAIRO_FORMAT_RGB24,
-                                          s.w, s.h, pitch(dst));
+   cairo_surface_t *surf = cairo_image_surface_create_for_data(
+      dst->line[0], depth == 16 ? CAIRO_FORMAT_RGB16_565 : CAIRO_FORMAT_RGB24, s.w, s.h, pitch(dst));
    cairo_t *cr = cairo_create(surf);
    const std::vector<float> ends = line_ends(s, line_count, 8);
    const rgb8 c = line_rgb(depth);
