@@ -6,7 +6,8 @@
 
 demo_packages=(build-essential cmake pkg-config liballegro4-dev)
 test_packages=("${demo_packages[@]}" libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils
-               imagemagick strace libsdl2-dev libpixman-1-dev clang libclang-rt-14-dev valgrind)
+               imagemagick strace libsdl2-dev libpixman-1-dev clang libclang-rt-14-dev valgrind
+               libsdl2-gfx-dev libcairo2-dev python3-matplotlib fonts-dejavu-core)
 
 need_packages() {
    local -n list="$1_packages"

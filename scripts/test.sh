@@ -15,3 +15,6 @@ for preset in release nosimd fuzz sanitize; do
    echo "== cmake --workflow --preset $preset"
    cmake --workflow --preset "$preset"
 done
+
+# The README's picture and benchmark commands in their short settings.
+tests/readme_commands.sh build-release
