@@ -3,6 +3,7 @@
 // blends.
 #include "support.h"
 
+#include "aa_line_counted.h"
 #include "effects.h"
 
 #include <cfloat>
@@ -513,3 +514,56 @@ TEST(aa_line, long_lines_draw_what_every_step_would)
 }
 
 }   // namespace
+
+// ---- the work of a line far outside ------------------------------------------------
+
+namespace {
+
+line_run counted_line(BITMAP *bmp, float x1, float y1, float x2, float y2, uint32_t colour)
+{
+   return bitmap_color_depth(bmp) == 16 ? aa_line16_counted(bmp, x1, y1, x2, y2, uint16_t(colour))
+                                        : aa_line32_counted(bmp, x1, y1, x2, y2, int(colour));
+}
+
+}   // namespace
+
+// A line that starts 1.67e7 pixels away takes 1.67e7 steps; those outside
+// the clip rectangle cost the float additions only, not a splat call each.
+// What is drawn is what every step would draw.
+TEST(aa_line, positions_far_outside_call_no_splat)
+{
+   struct far_case {
+      float x1, y1, x2, y2;
+      const char *shows;
+   };
+   // Clip rectangle columns 0..9, rows 0..7 (cr 10, cb 8) on 12 x 9.  Steps
+   // along the longer axis are about a pixel, so fewer than 10 + 8 positions
+   // lie in or within a pixel of the clip rectangle.
+   const int64_t most_calls = 10 + 8 + 4;
+   const far_case cases[] = {
+      {5, 1.67e7f, 5, 5, "1.67e7 rows below, coming up"},
+      {1.67e7f, 4.5f, 5, 4.5f, "1.67e7 columns right, coming left"},
+      {-1.67e7f, -1.67e7f, 5.25f, 5.5f, "far above left, coming in on both axes"},
+      {-1.67e7f, 2.5f, 8.5f, 4.5f, "far left, the short axis inside all along"},
+      {4.5f, 3.5f, -1.67e7f, 3.5f, "from inside, leaving: ends past the clip rectangle"},
+   };
+   for (int bits : depths) {
+      uint32_t colour = colours[bits == 32];
+      for (auto &c : cases) {
+         SCOPED_TRACE(std::to_string(bits) + "-bit " + at(c.x1, c.y1) + " -> " + at(c.x2, c.y2) + ": " +
+                      c.shows);
+         guarded g = make_guarded(bits, 12, 9);
+         fill_uniform(g.bmp, 9);
+         set_clip_rect(g.bmp, 0, 0, 9, 7);
+         image want = snapshot(g.bmp);
+         EXPECT_EQ(ref_line(want, c.x1, c.y1, c.x2, c.y2, colour), 0);
+         line_run run = counted_line(g.bmp, c.x1, c.y1, c.x2, c.y2, colour);
+         EXPECT_EQ(run.result, 0);
+         EXPECT_LE(run.splat_calls, most_calls);
+         EXPECT_GT(run.splat_calls, 0);
+         EXPECT_EQ(difference(g.bmp, want), "");
+         EXPECT_TRUE(guard_intact(g));
+         destroy_guarded(g);
+      }
+   }
+}

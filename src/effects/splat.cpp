@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 
+#include "aa_line_counted.h"
+#include "checked.h"
 #include "effects.h"
 #include "packed.h"
 
@@ -69,6 +71,35 @@ bool line_out_for_good(const BITMAP *bmp, float cx, float cy, float sx, float sy
    return axis_out_for_good(cx, sx, bmp->cl, bmp->cr) || axis_out_for_good(cy, sy, bmp->ct, bmp->cb);
 }
 
+// Where a line's position (x, y) is sure to fail the splat's clip test: x <
+// cl - 1 truncates below cl and x >= cr to cr - 1 or beyond, whatever the
+// signs (likewise y).  Outside this band a line adds its steps without calling
+// the splat; inside it (and for NaN) the splat makes the exact test.  The
+// bounds are exact in double.
+struct clip_band {
+   double x_lo, x_hi, y_lo, y_hi;
+};
+
+clip_band band_of(const BITMAP *bmp)
+{
+   return {double(bmp->cl) - 1.0, double(bmp->cr), double(bmp->ct) - 1.0, double(bmp->cb)};
+}
+
+bool in_band(const clip_band &b, float x, float y)
+{
+   return !(x < b.x_lo || x >= b.x_hi || y < b.y_lo || y >= b.y_hi);
+}
+
+// Whether a position outside the band stays outside for good: it lies beyond
+// a side and moves away from it or not at all (float sums of a fixed step are
+// monotone, and one that no longer changes the position never will).
+bool band_left_for_good(const clip_band &b, float x, float y, float sx, float sy)
+{
+   bool stuck_x = x + sx == x, stuck_y = y + sy == y;
+   return (x < b.x_lo && (sx <= 0.0f || stuck_x)) || (x >= b.x_hi && (sx >= 0.0f || stuck_x)) ||
+          (y < b.y_lo && (sy <= 0.0f || stuck_y)) || (y >= b.y_hi && (sy >= 0.0f || stuck_y));
+}
+
 struct line_steps {
    int64_t n;
    float sx, sy;
@@ -89,9 +120,7 @@ line_steps steps_of(float x1, float y1, float x2, float y2)
    return st;
 }
 
-}   // namespace
-
-int splat16(BITMAP *bmp, float x, float y, uint16_t colour)
+int splat16_at(BITMAP *bmp, float x, float y, uint16_t colour)
 {
    int ix = trunc_clip(x), iy = trunc_clip(y);
    if (block_outside(bmp, ix, iy))
@@ -112,7 +141,7 @@ int splat16(BITMAP *bmp, float x, float y, uint16_t colour)
    return 0;
 }
 
-int splat32(BITMAP *bmp, float x, float y, int colour)
+int splat32_at(BITMAP *bmp, float x, float y, int colour)
 {
    int ix = trunc_clip(x), iy = trunc_clip(y);
    if (block_outside(bmp, ix, iy))
@@ -132,36 +161,81 @@ int splat32(BITMAP *bmp, float x, float y, int colour)
    return 0;
 }
 
-int aa_line16(BITMAP *bmp, float x1, float y1, float x2, float y2, uint16_t colour)
+}   // namespace
+
+int splat16(BITMAP *bmp, float x, float y, uint16_t colour)
+{
+   CHECK_CLIPPED(bmp, 16);
+   return splat16_at(bmp, x, y, colour);
+}
+
+int splat32(BITMAP *bmp, float x, float y, int colour)
+{
+   CHECK_CLIPPED(bmp, 32);
+   return splat32_at(bmp, x, y, colour);
+}
+
+namespace {
+
+// One splat of the line's pixel size.
+int line_splat(BITMAP *bmp, bool wide, float x, float y, uint32_t colour)
+{
+   return wide ? splat32_at(bmp, x, y, static_cast<int>(colour))
+               : splat16_at(bmp, x, y, static_cast<uint16_t>(colour));
+}
+
+// The splats at (x1, y1) and at the n - 1 float sums of the steps after it.
+// A position outside the clip band costs the additions only, and the line
+// ends once every later splat would be refused; neither changes what is
+// drawn.
+line_run draw_line(BITMAP *bmp, bool wide, float x1, float y1, float x2, float y2, uint32_t colour)
 {
    if (!end_point_inside(bmp, x1, y1) && !end_point_inside(bmp, x2, y2))
-      return 1;
+      return {1, 0};
    line_steps st = steps_of(x1, y1, x2, y2);
    if (st.n == 0) {
-      splat16(bmp, x1, y1, colour);
-      return 0;
+      // Less than one step: aa_line16 plots the start, aa_line32 nothing.
+      if (wide)
+         return {0, 0};
+      splat16_at(bmp, x1, y1, static_cast<uint16_t>(colour));
+      return {0, 1};
    }
+   const clip_band band = band_of(bmp);
+   int64_t calls = 0;
    float cx = x1, cy = y1;
    for (int64_t i = 0; i < st.n; i++) {
-      if (splat16(bmp, cx, cy, colour) != 0 && line_out_for_good(bmp, cx, cy, st.sx, st.sy))
+      if (in_band(band, cx, cy)) {
+         calls++;
+         if (line_splat(bmp, wide, cx, cy, colour) != 0 && line_out_for_good(bmp, cx, cy, st.sx, st.sy))
+            break;
+      } else if (band_left_for_good(band, cx, cy, st.sx, st.sy))
          break;
       cx = cx + st.sx;
       cy = cy + st.sy;
    }
-   return 0;
+   return {0, calls};
+}
+
+}   // namespace
+
+line_run aa_line16_counted(BITMAP *bmp, float x1, float y1, float x2, float y2, uint16_t colour)
+{
+   return draw_line(bmp, false, x1, y1, x2, y2, colour);
+}
+
+line_run aa_line32_counted(BITMAP *bmp, float x1, float y1, float x2, float y2, int colour)
+{
+   return draw_line(bmp, true, x1, y1, x2, y2, static_cast<uint32_t>(colour));
+}
+
+int aa_line16(BITMAP *bmp, float x1, float y1, float x2, float y2, uint16_t colour)
+{
+   CHECK_CLIPPED(bmp, 16);
+   return aa_line16_counted(bmp, x1, y1, x2, y2, colour).result;
 }
 
 int aa_line32(BITMAP *bmp, float x1, float y1, float x2, float y2, int colour)
 {
-   if (!end_point_inside(bmp, x1, y1) && !end_point_inside(bmp, x2, y2))
-      return 1;
-   line_steps st = steps_of(x1, y1, x2, y2);
-   float cx = x1, cy = y1;
-   for (int64_t i = 0; i < st.n; i++) {
-      if (splat32(bmp, cx, cy, colour) != 0 && line_out_for_good(bmp, cx, cy, st.sx, st.sy))
-         break;
-      cx = cx + st.sx;
-      cy = cy + st.sy;
-   }
-   return 0;
+   CHECK_CLIPPED(bmp, 32);
+   return aa_line32_counted(bmp, x1, y1, x2, y2, colour).result;
 }
