@@ -225,18 +225,28 @@ TEST(load_bounds, hostile_files_are_refused_at_once_without_large_allocations)
    destroy_bitmap(target);
 }
 
-// No file name: "cannot open", without a call of open() (which would set
-// errno to EFAULT, and which UndefinedBehaviorSanitizer refuses a NULL name).
-// A valid file still loads with no palette to receive its colours.
-TEST(load_bounds, a_null_file_name_cannot_be_opened_and_a_null_palette_is_not_written)
+namespace {
+
+// A valid 4x4 8-bit file in dir; "" when it cannot be written.
+std::string write_small_pcx(const temp_dir &dir)
 {
-   temp_dir dir;
-   ASSERT_FALSE(dir.path.empty());
    std::vector<uint8_t> small = header(4, 4, 1, 4);
    append_runs(small, 4, 4);
    append_palette(small);
    std::string path = dir.path + "/small.pcx";
-   ASSERT_GT(write_layout(path, {"4x4, 8-bit", small, 0, {}}), 0);
+   return !dir.path.empty() && write_layout(path, {"4x4, 8-bit", small, 0, {}}) > 0 ? path : "";
+}
+
+}   // namespace
+
+// No file name: "cannot open", without calling open() (open(NULL) sets errno
+// to EFAULT).  A valid file still loads with no palette to receive its
+// colours.
+TEST(load_bounds, a_null_file_name_cannot_be_opened_and_a_null_palette_is_not_written)
+{
+   temp_dir dir;
+   std::string path = write_small_pcx(dir);
+   ASSERT_FALSE(path.empty());
    BITMAP *target = create_bitmap_ex(16, 8, 8);
    clear_to_color(target, 0x1234);
    PALETTE pal;
@@ -257,12 +267,8 @@ TEST(load_bounds, a_null_target_fails_before_the_file_is_opened)
    GTEST_SKIP() << "the checked build stops load_fitted at a NULL target (see test_checked)";
 #endif
    temp_dir dir;
-   ASSERT_FALSE(dir.path.empty());
-   std::vector<uint8_t> small = header(4, 4, 1, 4);
-   append_runs(small, 4, 4);
-   append_palette(small);
-   std::string path = dir.path + "/small.pcx";
-   ASSERT_GT(write_layout(path, {"4x4, 8-bit", small, 0, {}}), 0);
+   std::string path = write_small_pcx(dir);
+   ASSERT_FALSE(path.empty());
    PALETTE pal;
    EXPECT_EQ(load_fitted(nullptr, path.c_str(), pal), TUBEFX_LOAD_FAILED);
    EXPECT_EQ(load_fitted(nullptr, (dir.path + "/missing.pcx").c_str(), pal), TUBEFX_LOAD_FAILED);

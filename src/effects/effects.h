@@ -270,8 +270,10 @@ int splat32(BITMAP *bmp, float x, float y, int colour);
  *   dx = x2 - x1, dy = y2 - y1, in double
  *   n = max(|trunc(dx + 0.5)|, |trunc(dy + 0.5)|)
  * each axis's difference rounded to nearest, halves up, and one less when
- * it is negative (dx = -4 counts 3): from (5, 5) to (1, 8.6), 4 splats.
- * If n = 0 aa_line16 splats once at (x1, y1) and aa_line32 draws nothing.
+ * it is negative, never below 0 (dx = -4 counts 3, -1.4 counts 0): from
+ * (5, 5) to (1, 8.6), 4 splats.  If n = 0 (both differences strictly
+ * between -1.5 and 0.5) aa_line16 splats once at (x1, y1) and aa_line32
+ * draws nothing.
  * Else, with sx = (float)(dx / n) and sy = (float)(dy / n), n splats, the
  * first at (x1, y1) and each next one at x = x + sx, y = y + sy summed in
  * float, step by step; each splat makes its own clip test.  Positions
