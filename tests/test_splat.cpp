@@ -567,3 +567,42 @@ TEST(aa_line, positions_far_outside_call_no_splat)
       }
    }
 }
+
+// Lines from far outside, through, past and beside small clip rectangles:
+// skipping the positions sure to be refused draws exactly what every step
+// would.
+TEST(aa_line, lines_from_far_outside_match_the_reference)
+{
+   uint64_t seed = test_seed();
+   SEED_TRACE(seed);
+   rng_t rng(seed);
+   for (int round = 0; round < 200; round++)
+      for (int bits : depths) {
+         guarded g = make_guarded(bits, random_size(rng), random_size(rng));
+         fill_random(g.bmp, rng);
+         random_clip(g.bmp, rng);
+         image want = snapshot(g.bmp);
+         std::string size = std::to_string(g.bmp->w) + "x" + std::to_string(g.bmp->h);
+         for (int i = 0; i < 10; i++) {
+            // One end near the bitmap, the other up to 300 pixels away, in
+            // either order.
+            float x1 = random_coord(rng, g.bmp->w), y1 = random_coord(rng, g.bmp->h);
+            float x2 = x1 + float(int(rng() % 601) - 300) + float(rng() % 256) / 256.0f;
+            float y2 = y1 + float(int(rng() % 601) - 300) + float(rng() % 32) / 32.0f;
+            if (rng() & 1)
+               std::swap(x1, x2), std::swap(y1, y2);
+            uint32_t colour = random_colour(bits, rng);
+            int r = ref_line(want, x1, y1, x2, y2, colour);
+            int got = aa_line(g.bmp, x1, y1, x2, y2, colour);
+            std::string diff = difference(g.bmp, want);
+            if (got != r || !diff.empty()) {
+               destroy_guarded(g);
+               FAIL() << bits << "-bit " << size << ", line " << i << " " << at(x1, y1) << " -> "
+                      << at(x2, y2) << ": returned " << got << ", want " << r << "; " << diff;
+            }
+         }
+         bool intact = guard_intact(g);
+         destroy_guarded(g);
+         ASSERT_TRUE(intact) << bits << "-bit " << size;
+      }
+}

@@ -277,9 +277,9 @@ int splat32(BITMAP *bmp, float x, float y, int colour);
  * Else, with sx = (float)(dx / n) and sy = (float)(dy / n), n splats, the
  * first at (x1, y1) and each next one at x = x + sx, y = y + sy summed in
  * float, step by step; each splat makes its own clip test.  Positions
- * outside the clip rectangle cost the additions only, and the line stops
- * once every later splat would be refused: what is drawn is the same, and
- * the work stays bounded for huge or non-finite coordinates. */
+ * more than a pixel outside the clip rectangle cost the additions only, and
+ * the line stops once every later splat would be refused: what is drawn is
+ * the same, and the work stays bounded for huge or non-finite coordinates. */
 int aa_line16(BITMAP *bmp, float x1, float y1, float x2, float y2, uint16_t colour);
 int aa_line32(BITMAP *bmp, float x1, float y1, float x2, float y2, int colour);
 
