@@ -114,7 +114,7 @@ enum {
  *
  * target    the bitmap to fill, of the colour depth set with
  *           set_color_depth(); it keeps its size, whatever the image's.
- *           NULL gives TUBEFX_LOAD_FAILED.
+ *           NULL gives TUBEFX_LOAD_FAILED (the checked build stops).
  * filename  the file's name; NULL gives TUBEFX_LOAD_CANNOT_OPEN.
  * palette   receives the file's palette (for a 24-bit image the loader's
  *           3-3-2 one); may be NULL.
@@ -197,8 +197,9 @@ void smear_rows32(BITMAP *bmp, int level);
  * corner_fade32 from dst (src1 and src2 at least that large); a W or H of 0
  * writes nothing.  All three are 16-bit (corner_fade16) or 32-bit bitmaps.
  *
- * The weight is signed 32-bit fixed point with 16 fraction bits, and
- * S = 8191.875 (65535 / 8, whole weights 0..31) or 65535.0 (0..255):
+ * The weight is signed 32-bit fixed point with 16 fraction bits, added
+ * modulo 2^32, and S = 8191.875 (65535 / 8, whole weights 0..31) or
+ * 65535.0 (0..255):
  *   left = trunc(top_left * S), right = trunc(top_right * S)
  *   left_step = trunc((bottom_left - top_left) * (S / H)), and right_step
  *   from the right corners likewise, in double
@@ -227,7 +228,8 @@ void corner_fade32(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_
  * to uint16_t to use it); sample_wrap32: the 8-8-8 pixel, top byte 0.
  *
  *   x0 = (trunc(x) & 0xFFFF) % w, x1 = (x0 + 1) % w; y0, y1 likewise with h
- *   fx = trunc(x * 32) & 31 (16-bit) or trunc(x * 256) & 255 (32-bit)
+ *   fx = trunc(x * 32) & 31 (16-bit) or trunc(x * 256) & 255 (32-bit);
+ *   fy likewise from y
  *   top = blend(p(x0, y0), p(x1, y0), fx), bottom = blend(p(x0, y1),
  *   p(x1, y1), fx), result = blend(top, bottom, fy)
  * with blend16 or blend32.  The & 0xFFFF comes before the % w, so the
