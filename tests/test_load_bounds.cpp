@@ -8,6 +8,7 @@
 #include "heap_probe.h"
 #include "load_fitted_mem.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -183,4 +184,54 @@ TEST(load_bounds, hostile_files_are_refused_at_once_without_large_allocations)
                                  << heap_probe_kind() << ")";
    }
    destroy_bitmap(target);
+}
+
+namespace {
+
+// A valid 4x4 8-bit file in dir; "" when it cannot be written.
+std::string write_small_pcx(const temp_dir &dir)
+{
+   std::vector<uint8_t> small = header(4, 4, 1, 4);
+   append_runs(small, 4, 4);
+   append_palette(small);
+   std::string path = dir.path + "/small.pcx";
+   return !dir.path.empty() && write_layout(path, {"4x4, 8-bit", small, 0, {}}) > 0 ? path : "";
+}
+
+}   // namespace
+
+// No file name: "cannot open", without calling open() (open(NULL) sets errno
+// to EFAULT).  A valid file still loads with no palette to receive its
+// colours.
+TEST(load_bounds, a_null_file_name_cannot_be_opened_and_a_null_palette_is_not_written)
+{
+   temp_dir dir;
+   std::string path = write_small_pcx(dir);
+   ASSERT_FALSE(path.empty());
+   BITMAP *target = create_bitmap_ex(16, 8, 8);
+   clear_to_color(target, 0x1234);
+   PALETTE pal;
+   errno = 0;
+   EXPECT_EQ(load_fitted(target, nullptr, pal), TUBEFX_LOAD_CANNOT_OPEN);
+   EXPECT_NE(errno, EFAULT);
+   EXPECT_EQ(get_px(target, 3, 3), 0x1234u);
+   EXPECT_EQ(load_fitted(target, path.c_str(), nullptr), TUBEFX_LOAD_OK);
+   EXPECT_NE(get_px(target, 3, 3), 0x1234u);
+   destroy_bitmap(target);
+}
+
+// No target: "failed", before the file is opened (a missing file gives the
+// same), never a crash.  The checked build stops the call instead.
+TEST(load_bounds, a_null_target_fails_before_the_file_is_opened)
+{
+#ifdef TUBEFX_CHECKED
+   GTEST_SKIP() << "the checked build stops load_fitted at a NULL target (see test_checked)";
+#endif
+   temp_dir dir;
+   std::string path = write_small_pcx(dir);
+   ASSERT_FALSE(path.empty());
+   PALETTE pal;
+   EXPECT_EQ(load_fitted(nullptr, path.c_str(), pal), TUBEFX_LOAD_FAILED);
+   EXPECT_EQ(load_fitted(nullptr, (dir.path + "/missing.pcx").c_str(), pal), TUBEFX_LOAD_FAILED);
+   EXPECT_EQ(load_fitted(nullptr, nullptr, pal), TUBEFX_LOAD_FAILED);
 }

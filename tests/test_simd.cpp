@@ -380,7 +380,8 @@ TEST_P(on_path, corner_fades_match_scalar)
          SCOPED_TRACE(std::to_string(depth) + "-bit width " + std::to_string(w) + " corners " +
                       std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]) + " " +
                       std::to_string(c[3]) + " dst " + std::to_string(which));
-         twin s1 = make_twin(depth, w, h, 1 + int(rng() % 4), rng);
+         // corner_fade32 takes its size from dst, which may be s2: s1 as wide.
+         twin s1 = make_twin(depth, w + (depth == 32), h, 1 + int(rng() % 4), rng);
          twin s2 = make_twin(depth, w + 1, h, 1 + int(rng() % 4), rng);
          twin d = make_twin(depth, w, h, 3, rng);
          twin &out = which == 1 ? s1 : which == 2 ? s2 : d;

@@ -1,5 +1,6 @@
 #include <allegro.h>
 
+#include "checked.h"
 #include "effects.h"
 #include "packed.h"
 #ifdef TUBEFX_HAVE_SIMD
@@ -89,6 +90,9 @@ uint32_t fade_scale8(int32_t w)
 void corner_fade16(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_left, int top_right,
                    int bottom_right, int bottom_left)
 {
+   CHECK_BITMAP(src1, 16);
+   CHECK_SIZED(dst, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
+   CHECK_SIZED(src2, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
    const int w = src1->w, h = src1->h;
    if (w <= 0 || h <= 0)
       return;
@@ -119,6 +123,9 @@ void corner_fade16(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_
 void corner_fade32(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_left, int top_right,
                    int bottom_right, int bottom_left)
 {
+   CHECK_BITMAP(dst, 32);
+   CHECK_SIZED(src1, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
+   CHECK_SIZED(src2, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
    const int w = dst->w, h = dst->h;
    if (w <= 0 || h <= 0)
       return;

@@ -1,5 +1,6 @@
 #include <allegro.h>
 
+#include "checked.h"
 #include "effects.h"
 #include "packed.h"
 #ifdef TUBEFX_HAVE_SIMD
@@ -16,6 +17,8 @@ static int32_t own_weight16(int level)
 
 void tint16(const BITMAP *src, BITMAP *dst, int colour, int level)
 {
+   CHECK_BITMAP(dst, 16);
+   CHECK_SIZED(src, 16, dst->w, dst->h, "dst", "src at least as large as dst");
    const uint32_t s = static_cast<uint32_t>(scale5(own_weight16(level)));
    const uint32_t sc = spread16(static_cast<uint32_t>(colour));
    const int w = dst->w;
@@ -36,6 +39,7 @@ void tint16(const BITMAP *src, BITMAP *dst, int colour, int level)
 
 void smear_rows16(BITMAP *bmp, int level)
 {
+   CHECK_BITMAP(bmp, 16);
    const uint32_t s = static_cast<uint32_t>(scale5(own_weight16(level)));
    const int w = bmp->w;
    if (w < 2)
@@ -56,6 +60,7 @@ void smear_rows16(BITMAP *bmp, int level)
 
 void smear_rows32(BITMAP *bmp, int level)
 {
+   CHECK_BITMAP(bmp, 32);
    const int32_t weight = level & 255;
    if (weight == 0)
       return;

@@ -1,5 +1,6 @@
 #include <allegro.h>
 
+#include "checked.h"
 #include "effects.h"
 #include "packed.h"
 #ifdef TUBEFX_HAVE_SIMD
@@ -14,6 +15,8 @@ static const int trail_weight = 22;
 
 void trail_blend16(const BITMAP *trail, BITMAP *frame)
 {
+   CHECK_SIZED(trail, 16, trail_w, trail_h, "the blended area", "both bitmaps at least 320x200");
+   CHECK_SIZED(frame, 16, trail_w, trail_h, "the blended area", "both bitmaps at least 320x200");
    const uint32_t s = static_cast<uint32_t>(scale5(trail_weight));
 #ifdef TUBEFX_HAVE_SIMD
    if (blend_rows16_simd(frame->line, trail->line, frame->line, trail_w, trail_h, s))
