@@ -191,7 +191,7 @@ namespace {
 // A valid 4x4 8-bit file in dir; "" when it cannot be written.
 std::string write_small_pcx(const temp_dir &dir)
 {
-   std::vector<uint8_t> small = header(4, 4, 1, 4);
+   std::vector<uint8_t> small = pcx_header(4, 4, 1, 4);
    append_runs(small, 4, 4);
    append_palette(small);
    std::string path = dir.path + "/small.pcx";
