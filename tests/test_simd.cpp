@@ -1,19 +1,10 @@
 // The SSE2 and AVX2 paths against the per-channel reference (row kernels) and
 // against the scalar path (the public routines), byte for byte, for every
-// path this CPU has.
+// path this build and CPU have (none in a build without kernels), and the
+// choice of path.
 #include "support.h"
 
 #include "effects.h"
-
-#ifndef TUBEFX_HAVE_SIMD
-
-TEST(simd, not_built)
-{
-   GTEST_SKIP() << "built without TUBEFX_SIMD: only the scalar loops exist";
-}
-
-#else
-
 #include "simd.h"
 
 #include <algorithm>
@@ -36,11 +27,11 @@ class on_path : public ::testing::TestWithParam<int> {
    void SetUp() override
    {
       if (set_simd_path(GetParam()) != GetParam())
-         GTEST_SKIP() << "this CPU has no " << path_name(GetParam());
+         GTEST_SKIP() << "this build or CPU has no " << path_name(GetParam());
    }
    void TearDown() override
    {
-      set_simd_path(simd_avx2);
+      set_simd_path(simd_best());
    }
 };
 
@@ -410,7 +401,7 @@ TEST(simd, forced_paths_never_exceed_the_cpu)
 {
    const int best = simd_best();
    EXPECT_EQ(set_simd_path(simd_none), simd_none);
-   EXPECT_FALSE(cpu_has_sse2());
+   EXPECT_EQ(simd_path(), simd_none);
    EXPECT_EQ(set_simd_path(simd_sse2), std::min(best, int(simd_sse2)));
    EXPECT_EQ(set_simd_path(99), best);
    EXPECT_EQ(simd_path(), best);
@@ -438,5 +429,3 @@ TEST(simd, environment_setting)
 }
 
 }   // namespace
-
-#endif

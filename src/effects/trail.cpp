@@ -2,9 +2,7 @@
 
 #include "effects.h"
 #include "packed.h"
-#ifdef TUBEFX_HAVE_SIMD
 #include "simd.h"
-#endif
 
 // The region and the weight are fixed: the demo's 320x200 frame, moved
 // 22/32 of the way toward the frame shown before.
@@ -15,14 +13,12 @@ static const int trail_weight = 22;
 void trail_blend16(const BITMAP *trail, BITMAP *frame)
 {
    const uint32_t s = static_cast<uint32_t>(scale5(trail_weight));
-#ifdef TUBEFX_HAVE_SIMD
    if (blend_rows16_simd(frame->line, trail->line, frame->line, trail_w, trail_h, s))
       return;
-#endif
    for (int y = 0; y < trail_h; y++) {
       const uint16_t *t = reinterpret_cast<const uint16_t *>(trail->line[y]);
       uint16_t *f = reinterpret_cast<uint16_t *>(frame->line[y]);
       for (int x = 0; x < trail_w; x++)
-         f[x] = static_cast<uint16_t>(pack16(blend_spread16(spread16(f[x]), spread16(t[x]), s)));
+         f[x] = static_cast<uint16_t>(blend_scaled16(f[x], t[x], s));
    }
 }
