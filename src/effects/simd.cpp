@@ -105,6 +105,17 @@ bool weights_within(uint32_t v, uint32_t step, int n, int64_t top)
    return first >= 0 && last >= 0 && first < limit && last < limit;
 }
 
+// out starts inside the n pixels at in, past the first: the scalar loop then
+// reads pixels of in that it has written, which whole vectors would read
+// before writing them.  Such a row goes pixel by pixel on every path.  (Where
+// out starts at or before in, both read only pixels not yet written.)
+template <class T>
+bool reads_back(const T *out, const T *in, int n)
+{
+   const uintptr_t o = reinterpret_cast<uintptr_t>(out), i = reinterpret_cast<uintptr_t>(in);
+   return n > 0 && o > i && o - i < uintptr_t(n) * sizeof(T);
+}
+
 // Rows of this many pixels and more start with scalar pixels up to a 32-byte
 // boundary of out (a whole vector on every path), so that every store (and,
 // in place, every load of a) is aligned.
@@ -133,10 +144,12 @@ bool blend_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n
    if (path == simd_none)
       return false;
    int x = 0;
-   if (n >= long_run)
-      for (; x < n && reinterpret_cast<uintptr_t>(out + x) % run_align != 0; x++)
-         out[x] = static_cast<uint16_t>(blend_scaled16(a[x], b[x], s));
-   x += KERNEL(path, blend_row16, a + x, b + x, out + x, n - x, s);
+   if (!reads_back(out, a, n) && !reads_back(out, b, n)) {
+      if (n >= long_run)
+         for (; x < n && reinterpret_cast<uintptr_t>(out + x) % run_align != 0; x++)
+            out[x] = static_cast<uint16_t>(blend_scaled16(a[x], b[x], s));
+      x += KERNEL(path, blend_row16, a + x, b + x, out + x, n - x, s);
+   }
    for (; x < n; x++)
       out[x] = static_cast<uint16_t>(blend_scaled16(a[x], b[x], s));
    return true;
@@ -150,7 +163,8 @@ bool blend_rows16_simd(unsigned char *const *a_rows, unsigned char *const *b_row
    if (w <= 0 || h <= 0)
       return true;
    if (int64_t{w} * h <= 0x7FFFFFFF && rows_follow(a_rows, w * 2, h) && rows_follow(b_rows, w * 2, h) &&
-       rows_follow(out_rows, w * 2, h))
+       rows_follow(out_rows, w * 2, h) && !reads_back(row16(out_rows, 0), row16(a_rows, 0), w * h) &&
+       !reads_back(row16(out_rows, 0), row16(b_rows, 0), w * h))
       return blend_row16_simd(row16(a_rows, 0), row16(b_rows, 0), row16(out_rows, 0), w * h, s);
    for (int y = 0; y < h; y++)
       blend_row16_simd(row16(a_rows, y), row16(b_rows, y), row16(out_rows, y), w, s);
@@ -162,7 +176,9 @@ bool tint_row16_simd(uint32_t colour, const uint16_t *b, uint16_t *out, int n, u
    const int path = simd_path();
    if (path == simd_none)
       return false;
-   int x = KERNEL(path, tint_row16, colour, b, out, n, s);
+   int x = 0;
+   if (!reads_back(out, b, n))
+      x = KERNEL(path, tint_row16, colour, b, out, n, s);
    for (; x < n; x++)
       out[x] = static_cast<uint16_t>(blend_scaled16(colour, b[x], s));
    return true;
@@ -173,7 +189,9 @@ bool fade_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n,
    const int path = simd_path();
    if (path == simd_none || n <= 0 || !weights_within(v, step, n, 31))
       return false;
-   int x = KERNEL(path, fade_row16, a, b, out, n, v, step);
+   int x = 0;
+   if (!reads_back(out, a, n) && !reads_back(out, b, n))
+      x = KERNEL(path, fade_row16, a, b, out, n, v, step);
    v += static_cast<uint32_t>(x) * step;
    for (; x < n; x++, v += step) {
       const uint32_t s = static_cast<uint32_t>(scale5(static_cast<int32_t>(v) >> 16));
@@ -187,7 +205,9 @@ bool fade_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n,
    const int path = simd_path();
    if (path == simd_none || n <= 0 || !weights_within(v, step, n, 255))
       return false;
-   int x = KERNEL(path, fade_row32, a, b, out, n, v, step);
+   int x = 0;
+   if (!reads_back(out, a, n) && !reads_back(out, b, n))
+      x = KERNEL(path, fade_row32, a, b, out, n, v, step);
    v += static_cast<uint32_t>(x) * step;
    for (; x < n; x++, v += step) {
       const uint32_t s = static_cast<uint32_t>(scale8(static_cast<int32_t>(v) >> 16));

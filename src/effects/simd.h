@@ -41,8 +41,10 @@ int set_simd_path(int path);
 // ---- row functions ------------------------------------------------------------
 // Each returns false, having written nothing, when no kernel path is in force
 // (or, for the fades, when the row's weights leave the blend's range); the
-// caller's scalar loop then does the row.  Otherwise the row is done, its
-// pixels the scalar loop's.
+// caller's scalar loop then does the row.  Otherwise the row is done and its
+// pixels are the scalar loop's, however out overlaps the rows it reads: where
+// out starts inside a row it reads, past that row's first pixel, the scalar
+// loop reads pixels it has just written, and so does the row function.
 
 #ifdef TUBEFX_HAVE_SIMD
 
