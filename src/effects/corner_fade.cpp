@@ -3,9 +3,7 @@
 #include "checked.h"
 #include "effects.h"
 #include "packed.h"
-#ifdef TUBEFX_HAVE_SIMD
 #include "simd.h"
-#endif
 
 // Each floating-point step is rounded as written, never fused into a
 // multiply-add: this pragma for the compilers that honour it, and
@@ -104,16 +102,14 @@ void corner_fade16(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_
       uint16_t *out = reinterpret_cast<uint16_t *>(dst->line[y]);
       const uint32_t step = pixel_step(e, w);
       uint32_t v = e.left;
-#ifdef TUBEFX_HAVE_SIMD
       if (fade_row16_simd(a, b, out, w, v, step)) {
          next_row(e);
          continue;
       }
-#endif
       // blend16(a[x], b[x], v >> 16); both read before out[x] is written.
       for (int x = 0; x < w; x++) {
          const uint32_t s = fade_scale5(whole_weight(v));
-         out[x] = static_cast<uint16_t>(pack16(blend_spread16(spread16(a[x]), spread16(b[x]), s)));
+         out[x] = static_cast<uint16_t>(blend_scaled16(a[x], b[x], s));
          v += step;
       }
       next_row(e);
@@ -137,12 +133,10 @@ void corner_fade32(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_
       uint32_t *out = reinterpret_cast<uint32_t *>(dst->line[y]);
       const uint32_t step = pixel_step(e, w);
       uint32_t v = e.left;
-#ifdef TUBEFX_HAVE_SIMD
       if (fade_row32_simd(a, b, out, w, v, step)) {
          next_row(e);
          continue;
       }
-#endif
       // blend32(a[x], b[x], v >> 16); both read before out[x] is written.
       for (int x = 0; x < w; x++) {
          const uint32_t s = fade_scale8(whole_weight(v));

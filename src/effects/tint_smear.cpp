@@ -3,9 +3,7 @@
 #include "checked.h"
 #include "effects.h"
 #include "packed.h"
-#ifdef TUBEFX_HAVE_SIMD
 #include "simd.h"
-#endif
 
 // The blend16 weight of a level in the 16-bit routines: the share of the
 // routine's own pixel, 31 (no effect) for levels 0..7 down to 0 (full
@@ -26,10 +24,8 @@ void tint16(const BITMAP *src, BITMAP *dst, int colour, int level)
    for (int y = 0; y < dst->h; y++) {
       const uint16_t *in = reinterpret_cast<const uint16_t *>(src->line[y]);
       uint16_t *out = reinterpret_cast<uint16_t *>(dst->line[y]);
-#ifdef TUBEFX_HAVE_SIMD
       if (tint_row16_simd(static_cast<uint32_t>(colour), in, out, w, s))
          continue;
-#endif
       // blend16(colour, in[x], k); in[x] is read before out[x] is written,
       // so src may be dst.
       for (int x = 0; x < w; x++)
