@@ -2,8 +2,16 @@
 
 #include <cmath>
 
+#include "checked.h"
 #include "effects.h"
 #include "packed.h"
+
+// Each floating-point step is rounded as written, never fused into a
+// multiply-add: this pragma for the compilers that honour it, and
+// -ffp-contract=off (set on the target) for GCC, which does not.
+#ifdef __clang__
+#pragma STDC FP_CONTRACT OFF
+#endif
 
 namespace {
 
@@ -33,6 +41,9 @@ uint32_t wrap_whole(float v, int size)
 
 int16_t sample_wrap16(const BITMAP *bmp, float x, float y)
 {
+   CHECK_BITMAP(bmp, 16);
+   if (bmp->w <= 0 || bmp->h <= 0)
+      return 0;   // no pixel to wrap onto
    uint32_t x0 = wrap_whole(x, bmp->w), x1 = (x0 + 1) % static_cast<uint32_t>(bmp->w);
    uint32_t y0 = wrap_whole(y, bmp->h), y1 = (y0 + 1) % static_cast<uint32_t>(bmp->h);
    uint32_t sx = static_cast<uint32_t>(scale5(trunc_wrap(x * 32.0f) & 31));
@@ -47,6 +58,9 @@ int16_t sample_wrap16(const BITMAP *bmp, float x, float y)
 
 int sample_wrap32(const BITMAP *bmp, float x, float y)
 {
+   CHECK_BITMAP(bmp, 32);
+   if (bmp->w <= 0 || bmp->h <= 0)
+      return 0;
    uint32_t x0 = wrap_whole(x, bmp->w), x1 = (x0 + 1) % static_cast<uint32_t>(bmp->w);
    uint32_t y0 = wrap_whole(y, bmp->h), y1 = (y0 + 1) % static_cast<uint32_t>(bmp->h);
    uint32_t sx = static_cast<uint32_t>(scale8(trunc_wrap(x * 256.0f) & 255));

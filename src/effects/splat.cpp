@@ -3,8 +3,17 @@
 #include <climits>
 #include <cmath>
 
+#include "aa_line_counted.h"
+#include "checked.h"
 #include "effects.h"
 #include "packed.h"
+
+// Each floating-point step is rounded as written, never fused into a
+// multiply-add: this pragma for the compilers that honour it, and
+// -ffp-contract=off (set on the target) for GCC, which does not.
+#ifdef __clang__
+#pragma STDC FP_CONTRACT OFF
+#endif
 
 namespace {
 
@@ -69,6 +78,50 @@ bool line_out_for_good(const BITMAP *bmp, float cx, float cy, float sx, float sy
    return axis_out_for_good(cx, sx, bmp->cl, bmp->cr) || axis_out_for_good(cy, sy, bmp->ct, bmp->cb);
 }
 
+// Where a line's position (x, y) is sure to fail the splat's clip test: x <
+// cl - 1 truncates below cl and x >= cr to cr - 1 or beyond, whatever the
+// signs (likewise y).  The float bounds are those values rounded outward, so
+// the test stays sure for any clip rectangle.
+struct clip_band {
+   float x_lo, x_hi, y_lo, y_hi;
+};
+
+float float_at_most(double v)
+{
+   float f = static_cast<float>(v);
+   return static_cast<double>(f) > v ? std::nextafter(f, -INFINITY) : f;
+}
+
+float float_at_least(double v)
+{
+   float f = static_cast<float>(v);
+   return static_cast<double>(f) < v ? std::nextafter(f, INFINITY) : f;
+}
+
+clip_band band_of(const BITMAP *bmp)
+{
+   return {float_at_most(double(bmp->cl) - 1.0), float_at_least(double(bmp->cr)),
+           float_at_most(double(bmp->ct) - 1.0), float_at_least(double(bmp->cb))};
+}
+
+// True for NaN, whose splat the clip test refuses anyway.
+bool in_band(const clip_band &b, float x, float y)
+{
+   return !(x < b.x_lo || x >= b.x_hi || y < b.y_lo || y >= b.y_hi);
+}
+
+// Whether a position outside the band, reached from the position before by
+// one more step, stays outside for good: it lies beyond a side and moves
+// away from it, or no longer moves (float sums of a fixed step are monotone,
+// and a sum that leaves the position as it was always will).
+bool band_left_for_good(const clip_band &b, float x, float y, float x_before, float y_before, float sx,
+                        float sy)
+{
+   bool stuck_x = x == x_before, stuck_y = y == y_before;
+   return (x < b.x_lo && (sx <= 0.0f || stuck_x)) || (x >= b.x_hi && (sx >= 0.0f || stuck_x)) ||
+          (y < b.y_lo && (sy <= 0.0f || stuck_y)) || (y >= b.y_hi && (sy >= 0.0f || stuck_y));
+}
+
 struct line_steps {
    int64_t n;
    float sx, sy;
@@ -89,9 +142,8 @@ line_steps steps_of(float x1, float y1, float x2, float y2)
    return st;
 }
 
-}   // namespace
-
-int splat16(BITMAP *bmp, float x, float y, uint16_t colour)
+// The splats, inlined into the lines' loops as well.
+[[gnu::always_inline]] inline int splat16_at(BITMAP *bmp, float x, float y, uint16_t colour)
 {
    int ix = trunc_clip(x), iy = trunc_clip(y);
    if (block_outside(bmp, ix, iy))
@@ -112,7 +164,7 @@ int splat16(BITMAP *bmp, float x, float y, uint16_t colour)
    return 0;
 }
 
-int splat32(BITMAP *bmp, float x, float y, int colour)
+[[gnu::always_inline]] inline int splat32_at(BITMAP *bmp, float x, float y, int colour)
 {
    int ix = trunc_clip(x), iy = trunc_clip(y);
    if (block_outside(bmp, ix, iy))
@@ -132,36 +184,111 @@ int splat32(BITMAP *bmp, float x, float y, int colour)
    return 0;
 }
 
-int aa_line16(BITMAP *bmp, float x1, float y1, float x2, float y2, uint16_t colour)
+}   // namespace
+
+int splat16(BITMAP *bmp, float x, float y, uint16_t colour)
+{
+   CHECK_CLIPPED(bmp, 16);
+   return splat16_at(bmp, x, y, colour);
+}
+
+int splat32(BITMAP *bmp, float x, float y, int colour)
+{
+   CHECK_CLIPPED(bmp, 32);
+   return splat32_at(bmp, x, y, colour);
+}
+
+namespace {
+
+// One splat of the line's pixel size.
+[[gnu::always_inline]] inline int line_splat(BITMAP *bmp, bool wide, float x, float y, uint32_t colour)
+{
+   return wide ? splat32_at(bmp, x, y, static_cast<int>(colour))
+               : splat16_at(bmp, x, y, static_cast<uint16_t>(colour));
+}
+
+// From a refused position (x, y), step i of the line, adds the steps while
+// the next position is sure to be refused too, without a splat call: gives
+// the step whose position, stored at *x_at and *y_at, comes just before one
+// that may land, or n when none of the later ones can.  Kept out of the
+// line's loop, which rarely calls it.
+[[gnu::noinline]] int64_t skip_refused(const BITMAP *bmp, const line_steps &st, int64_t i, float x, float y,
+                                       float *x_at, float *y_at)
+{
+   *x_at = x;   // defined on every return, though only read on the first
+   *y_at = y;
+   if (line_out_for_good(bmp, x, y, st.sx, st.sy))
+      return st.n;
+   const clip_band band = band_of(bmp);
+   for (; i + 1 < st.n; i++) {
+      float nx = x + st.sx, ny = y + st.sy;
+      if (in_band(band, nx, ny)) {
+         *x_at = x;
+         *y_at = y;
+         return i;
+      }
+      if (band_left_for_good(band, nx, ny, x, y, st.sx, st.sy))
+         return st.n;
+      x = nx;
+      y = ny;
+   }
+   return st.n;
+}
+
+// The splats at (x1, y1) and at the n - 1 float sums of the steps after it.
+// After a refused splat the positions that are sure to be refused cost the
+// additions only, and the line ends once every later splat would be
+// refused; neither changes what is drawn.  Inlined into each pixel size's
+// entry, so that each has its own loop with the splat inside.
+[[gnu::always_inline]] inline line_run draw_line(BITMAP *bmp, bool wide, float x1, float y1, float x2,
+                                                 float y2, uint32_t colour)
 {
    if (!end_point_inside(bmp, x1, y1) && !end_point_inside(bmp, x2, y2))
-      return 1;
+      return {1, 0};
    line_steps st = steps_of(x1, y1, x2, y2);
    if (st.n == 0) {
-      splat16(bmp, x1, y1, colour);
-      return 0;
+      // Less than one step: aa_line16 plots the start, aa_line32 nothing.
+      if (wide)
+         return {0, 0};
+      splat16_at(bmp, x1, y1, static_cast<uint16_t>(colour));
+      return {0, 1};
    }
+   int64_t calls = 0;
    float cx = x1, cy = y1;
    for (int64_t i = 0; i < st.n; i++) {
-      if (splat16(bmp, cx, cy, colour) != 0 && line_out_for_good(bmp, cx, cy, st.sx, st.sy))
-         break;
+      calls++;
+      if (line_splat(bmp, wide, cx, cy, colour) != 0) {
+         float x, y;   // not cx, cy themselves: those stay in registers
+         i = skip_refused(bmp, st, i, cx, cy, &x, &y);
+         cx = x;
+         cy = y;
+      }
       cx = cx + st.sx;
       cy = cy + st.sy;
    }
-   return 0;
+   return {0, calls};
+}
+
+}   // namespace
+
+line_run aa_line16_counted(BITMAP *bmp, float x1, float y1, float x2, float y2, uint16_t colour)
+{
+   return draw_line(bmp, false, x1, y1, x2, y2, colour);
+}
+
+line_run aa_line32_counted(BITMAP *bmp, float x1, float y1, float x2, float y2, int colour)
+{
+   return draw_line(bmp, true, x1, y1, x2, y2, static_cast<uint32_t>(colour));
+}
+
+int aa_line16(BITMAP *bmp, float x1, float y1, float x2, float y2, uint16_t colour)
+{
+   CHECK_CLIPPED(bmp, 16);
+   return draw_line(bmp, false, x1, y1, x2, y2, colour).result;
 }
 
 int aa_line32(BITMAP *bmp, float x1, float y1, float x2, float y2, int colour)
 {
-   if (!end_point_inside(bmp, x1, y1) && !end_point_inside(bmp, x2, y2))
-      return 1;
-   line_steps st = steps_of(x1, y1, x2, y2);
-   float cx = x1, cy = y1;
-   for (int64_t i = 0; i < st.n; i++) {
-      if (splat32(bmp, cx, cy, colour) != 0 && line_out_for_good(bmp, cx, cy, st.sx, st.sy))
-         break;
-      cx = cx + st.sx;
-      cy = cy + st.sy;
-   }
-   return 0;
+   CHECK_CLIPPED(bmp, 32);
+   return draw_line(bmp, true, x1, y1, x2, y2, static_cast<uint32_t>(colour)).result;
 }
