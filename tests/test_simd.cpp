@@ -1,21 +1,28 @@
-// The SSE2 and AVX2 paths against the per-channel reference (row kernels) and
-// against the scalar path (the public routines), byte for byte, for every
-// path this build and CPU have (none in a build without kernels), and the
-// choice of path.
+// The SSE2 and AVX2 paths (NEON on aarch64) against the per-channel
+// reference (row kernels) and against the scalar path (the public routines),
+// byte for byte, for every path this build and CPU have (none in a build
+// without kernels), and the choice of path.
 #include "support.h"
 
 #include "effects.h"
 #include "simd.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
+#if defined(__aarch64__)
+const int path_values[] = {simd_neon};
+#else
 const int path_values[] = {simd_sse2, simd_avx2};
+#endif
 const char *path_name(int p)
 {
-   return p == simd_avx2 ? "avx2" : p == simd_sse2 ? "sse2" : "off";
+   return p == simd_neon ? "neon" : p == simd_avx2 ? "avx2" : p == simd_sse2 ? "sse2" : "off";
 }
 
 // Every width from 0 to two AVX2 vectors of 16-bit pixels plus 3.
@@ -529,12 +536,42 @@ INSTANTIATE_TEST_SUITE_P(simd, on_path, ::testing::ValuesIn(path_values), path_p
 
 // ---- choosing the path -------------------------------------------------------
 
+// The first test of the file, so that it is the first to ask for the path:
+// the path in force is the one TUBEFX_SIMD asks for, read from the
+// environment (ctest runs it unset, and off), and it is the path the row
+// functions take.  On aarch64 the best path is NEON.
+TEST(simd, path_in_force_follows_the_environment)
+{
+   const char *setting = std::getenv("TUBEFX_SIMD");
+   const bool off = setting != nullptr && strcasecmp(setting, "off") == 0;
+#if defined(TUBEFX_HAVE_SIMD) && defined(__aarch64__)
+   EXPECT_EQ(simd_best(), simd_neon);
+#endif
+   if (off)
+      EXPECT_EQ(simd_path(), simd_none);
+   else if (setting == nullptr || *setting == '\0')
+      EXPECT_EQ(simd_path(), simd_best());
+   else
+      EXPECT_EQ(simd_path(), simd_path_for(setting, simd_best())) << "TUBEFX_SIMD=" << setting;
+   // A row of a whole vector and more is done by the kernel, or declined for
+   // the scalar loop when no kernel path is in force.
+   uint16_t px[40] = {};
+   EXPECT_EQ(blend_row16_simd(px, px, px, 40, 16), simd_path() != simd_none);
+   std::printf("path in force: %s (TUBEFX_SIMD=%s)\n", path_name(simd_path()), setting ? setting : "(unset)");
+}
+
 TEST(simd, forced_paths_never_exceed_the_cpu)
 {
    const int best = simd_best();
    EXPECT_EQ(set_simd_path(simd_none), simd_none);
    EXPECT_EQ(simd_path(), simd_none);
+#if defined(__aarch64__)
+   // One path besides none: whatever is asked above none gives the best.
+   EXPECT_EQ(set_simd_path(simd_neon), best);
+   EXPECT_EQ(set_simd_path(simd_sse2), best);
+#else
    EXPECT_EQ(set_simd_path(simd_sse2), std::min(best, int(simd_sse2)));
+#endif
    EXPECT_EQ(set_simd_path(99), best);
    EXPECT_EQ(simd_path(), best);
    EXPECT_EQ(set_simd_path(-5), simd_none);
@@ -544,6 +581,8 @@ TEST(simd, forced_paths_never_exceed_the_cpu)
    set_simd_path(best);
 }
 
+// Each CPU family understands its own paths' names; another family's names
+// are not understood and give the best path.
 TEST(simd, environment_setting)
 {
    struct env_case {
@@ -551,9 +590,15 @@ TEST(simd, environment_setting)
       int best, want;
    };
    const env_case cases[] = {
+#if defined(__aarch64__)
+      {nullptr, simd_neon, simd_neon}, {"", simd_neon, simd_neon},     {"off", simd_neon, simd_none},
+      {"neon", simd_neon, simd_neon},  {"NEON", simd_neon, simd_neon}, {"neon", simd_none, simd_none},
+      {"OFF", simd_none, simd_none},   {"sse2", simd_neon, simd_neon}, {"avx2", simd_neon, simd_neon},
+#else
       {nullptr, simd_avx2, simd_avx2}, {"", simd_avx2, simd_avx2},     {"off", simd_avx2, simd_none},
       {"sse2", simd_avx2, simd_sse2},  {"avx2", simd_sse2, simd_sse2}, {"avx2", simd_avx2, simd_avx2},
       {"sse2", simd_none, simd_none},  {"AVX2", simd_sse2, simd_sse2}, {"neon", simd_avx2, simd_avx2},
+#endif
    };
    for (const env_case &c : cases)
       EXPECT_EQ(simd_path_for(c.setting, c.best), c.want)

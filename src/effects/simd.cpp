@@ -15,12 +15,45 @@ namespace {
 
 std::atomic<int> in_force{-1};   // -1: not read yet
 
+#if defined(__aarch64__)
+
+// aarch64 has one path besides none.
+const char setting_names[] = "off or neon";
+
+int named_path(const char *setting)
+{
+   return strcasecmp(setting, "off") == 0 ? simd_none : strcasecmp(setting, "neon") == 0 ? simd_neon : -1;
+}
+
+// The best path at most want on a CPU whose best path is best.
+int lowered(int want, int best)
+{
+   return want <= simd_none ? simd_none : best;
+}
+
+#else
+
+const char setting_names[] = "off, sse2 or avx2";
+
+int named_path(const char *setting)
+{
+   if (strcasecmp(setting, "off") == 0)
+      return simd_none;
+   if (strcasecmp(setting, "sse2") == 0)
+      return simd_sse2;
+   if (strcasecmp(setting, "avx2") == 0)
+      return simd_avx2;
+   return -1;
+}
+
 // The best path at most want on a CPU whose best path is best: on x86-64
 // each path runs wherever the one above it does.
 int lowered(int want, int best)
 {
    return want < simd_none ? simd_none : want < best ? want : best;
 }
+
+#endif
 
 #if defined(TUBEFX_HAVE_SIMD) && defined(__x86_64__)
 
@@ -39,6 +72,16 @@ int detect_best()
 // This is the one place that picks one; a new path is one more case.
 #define KERNEL(path, name, ...) ((path) == simd_avx2 ? name##_avx2(__VA_ARGS__) : name##_sse2(__VA_ARGS__))
 
+#elif defined(TUBEFX_HAVE_SIMD) && defined(__aarch64__)
+
+// NEON is part of every aarch64 CPU: no run-time check.
+int detect_best()
+{
+   return simd_neon;
+}
+
+#define KERNEL(path, name, ...) name##_neon(__VA_ARGS__)
+
 #else
 
 int detect_best()
@@ -54,16 +97,10 @@ int simd_path_for(const char *setting, int best)
 {
    if (setting == nullptr || *setting == '\0')
       return best;
-   int want;
-   if (strcasecmp(setting, "off") == 0)
-      want = simd_none;
-   else if (strcasecmp(setting, "sse2") == 0)
-      want = simd_sse2;
-   else if (strcasecmp(setting, "avx2") == 0)
-      want = simd_avx2;
-   else {
-      std::fprintf(stderr, "tubefx: TUBEFX_SIMD=%s not understood (off, sse2 or avx2); using the best path\n",
-                   setting);
+   const int want = named_path(setting);
+   if (want < 0) {
+      std::fprintf(stderr, "tubefx: TUBEFX_SIMD=%s not understood (%s); using the best path\n", setting,
+                   setting_names);
       return best;
    }
    return lowered(want, best);

@@ -2,7 +2,8 @@
 // of the path that runs them (private).
 //
 // Every build has the path functions; a build with kernels (TUBEFX_SIMD on
-// x86-64, where the library defines TUBEFX_HAVE_SIMD) has SSE2 and AVX2 ones.
+// x86-64 or aarch64, where the library defines TUBEFX_HAVE_SIMD) has SSE2
+// and AVX2 ones on x86-64, NEON ones on aarch64.
 // The routine files call the *_simd row functions unconditionally: each
 // either does the whole row, pixel for pixel what the scalar loop gives, or
 // says it did nothing (false), and the caller's scalar loop does the row.
@@ -17,25 +18,28 @@
 
 #include <cstdint>
 
-// The paths, in order of preference.
-enum { simd_none = 0, simd_sse2 = 1, simd_avx2 = 2 };
+// The paths: none, then each instruction set's in order of preference
+// (x86-64: sse2, avx2; aarch64: neon alone).
+enum { simd_none = 0, simd_sse2 = 1, simd_avx2 = 2, simd_neon = 3 };
 
 // The best path that this build has kernels for and the CPU and the OS run
-// (AVX2 needs the OS to save the upper register halves); simd_none in a build
-// without kernels.
+// (AVX2 needs the OS to save the upper register halves; NEON is part of every
+// aarch64 CPU); simd_none in a build without kernels.
 int simd_best();
 
-// The path in force: simd_best(), lowered by TUBEFX_SIMD=off|sse2|avx2 in the
-// environment; both read once, at the first call.
+// The path in force: simd_best(), lowered by TUBEFX_SIMD in the environment
+// (off|sse2|avx2 on x86-64, off|neon on aarch64); both read once, at the
+// first call.
 int simd_path();
 
-// The path that a TUBEFX_SIMD setting (nullptr when unset; off, sse2 or
-// avx2, in any case) gives on a CPU whose best path is best.  Another value
-// gives best, with a line on stderr.
+// The path that a TUBEFX_SIMD setting (nullptr when unset; off or a path of
+// this CPU family, in any case) gives on a CPU whose best path is best.
+// Another value, a path of another family included, gives best, with a line
+// on stderr.
 int simd_path_for(const char *setting, int best);
 
 // Forces a path (tests and benchmarks), lowered to simd_best(); returns the
-// path now in force.
+// path now in force.  On aarch64 every path above none lowers to simd_best().
 int set_simd_path(int path);
 
 // ---- row functions ------------------------------------------------------------
@@ -78,6 +82,11 @@ int blend_row16_avx2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n,
 int tint_row16_avx2(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s);
 int fade_row16_avx2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step);
 int fade_row32_avx2(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step);
+
+int blend_row16_neon(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s);
+int tint_row16_neon(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s);
+int fade_row16_neon(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step);
+int fade_row32_neon(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step);
 
 #else
 
