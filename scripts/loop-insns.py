@@ -8,9 +8,9 @@ an address in the same function; its body is every instruction from the
 branch's target up to and including the branch.  Prints one line per loop:
 the function, the body's address range, its instruction count, how many of
 them load, store and multiply, and whether another loop lies inside it
-(only innermost loops carry the per-pixel work).  The pixels one pass of a
-body handles come from reading it (the step of its counter), so the per-pixel
-figure is left to the reader: count / pixels per pass.
+(only innermost loops carry the per-pixel work), and how many bytes one pass
+of it stores (aarch64 stores): divided by the pixel size, the pixels a pass
+does, so that count / pixels is the instructions per pixel.
 """
 import argparse
 import re
@@ -36,6 +36,24 @@ def functions(objdump, path):
             insns.append((int(m.group(1), 16), m.group(2), m.group(3)))
     if name:
         yield name, insns
+
+
+REG_BYTES = {"w": 4, "x": 8, "q": 16, "d": 8, "s": 4, "h": 2, "b": 1}
+
+
+def stored_bytes(op, args):
+    """Bytes one aarch64 store instruction writes (0 for anything else)."""
+    if not op.startswith("st"):
+        return 0
+    if op.startswith("st1"):
+        regs = re.findall(r"v\d+\.(\d+)([bhsd])", args.split("[")[0])
+        return sum(int(n) * {"b": 1, "h": 2, "s": 4, "d": 8}[t] for n, t in regs)
+    if op == "strh":
+        return 2
+    if op == "strb":
+        return 1
+    size = REG_BYTES.get(args.strip()[:1], 0)
+    return 2 * size if op == "stp" else size
 
 
 def loops(insns):
@@ -72,8 +90,10 @@ def main():
                 loads = sum(1 for o in ops if o.startswith("ld"))
                 stores = sum(1 for o in ops if o.startswith("st"))
                 muls = sum(1 for o in ops if "mul" in o or o.startswith(("mla", "mls", "madd", "msub")))
+                written = sum(stored_bytes(op, a) for _, op, a in body)
                 print(f"{name[:60]:60} {body[0][0]:6x}-{body[-1][0]:6x} {len(body):4} insns"
-                      f" (ld {loads}, st {stores}, mul {muls}){' outer' if inner else ''}")
+                      f" (ld {loads}, st {stores}, mul {muls}), stores {written:2} bytes a pass"
+                      f"{' outer' if inner else ''}")
 
 
 if __name__ == "__main__":
