@@ -1,8 +1,9 @@
-# Installation: the static library and its header, the demo with its texture,
-# the C example, a pkg-config file and a CMake package.
+# Installation: the static library and its headers, the demo with its texture
+# and the C example (when built), a pkg-config file and a CMake package.
 #
 #   lib/libeffects.a
 #   include/tubefx/effects.h            #include <allegro.h>, then <tubefx/effects.h>
+#   include/tubefx/version.h            TUBEFX_VERSION_*, included by effects.h
 #   bin/tube_demo, bin/tubefx_example
 #   share/tubefx/XMetal.pcx             the demo reads it from the current directory
 #   lib/pkgconfig/tubefx.pc             pkg-config --cflags --libs tubefx
@@ -12,17 +13,14 @@ include(CMakePackageConfigHelpers)
 
 set(TUBEFX_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/tubefx)
 
-# The library is C++ inside; installed consumers are often C projects whose
-# linker does not add the C++ runtime, so the target carries it.
-target_link_libraries(effects INTERFACE $<INSTALL_INTERFACE:stdc++> m)
-set_target_properties(effects PROPERTIES EXPORT_NAME effects PUBLIC_HEADER ${PROJECT_SOURCE_DIR}/src/effects/effects.h)
-
 install(TARGETS effects EXPORT tubefxTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-        PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tubefx)
-install(TARGETS tube_demo tubefx_example RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_BINARY_DIR}/XMetal.pcx DESTINATION ${CMAKE_INSTALL_DATADIR}/tubefx)
+        FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+if(TARGET tube_demo)
+  install(TARGETS tube_demo tubefx_example RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/XMetal.pcx DESTINATION ${CMAKE_INSTALL_DATADIR}/tubefx)
+endif()
 
 # pkg-config: the prefix is found from the .pc file's own place, so the
 # installed tree can be moved (and cmake --install --prefix works).

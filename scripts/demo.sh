@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the demo and runs it from the build directory.  Any key ends it.
+# Builds the demo (the demo preset: Release, no tests, in build/) and runs it
+# from the build directory.  Any key ends it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 need_packages demo
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTUBEFX_TESTS=OFF
-cmake --build build -j "$(nproc)" --target tube_demo
+cmake --preset demo
+cmake --build --preset demo
 if [ -z "${DISPLAY:-}" ]; then
    echo "No display: DISPLAY is not set. Run this from an X session, or start a virtual one:" >&2
    echo "  Xvfb :99 -screen 0 640x480x16 & DISPLAY=:99 scripts/demo.sh" >&2

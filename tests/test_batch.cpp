@@ -7,9 +7,7 @@
 
 #include "effects.h"
 #include "batch.h"
-#ifdef TUBEFX_HAVE_SIMD
 #include "simd.h"
-#endif
 
 #include <algorithm>
 #include <cfloat>
@@ -41,24 +39,19 @@ struct path_case {
    const char *name;
 };
 
-#ifdef TUBEFX_HAVE_SIMD
-const path_case paths[] = {{simd_none, "scalar"}, {simd_sse2, "sse2"}, {simd_avx2, "avx2"}};
+// Every path; those this build or CPU lacks are skipped.
+const path_case paths[] = {
+   {simd_none, "scalar"}, {simd_sse2, "sse2"}, {simd_avx2, "avx2"}, {simd_neon, "neon"}};
 // Puts a path in force for a scope; false when the CPU lacks it.
 struct forced_path {
+   int before;
    bool ok;
-   explicit forced_path(int p) : ok(set_simd_path(p) == p) {}
+   explicit forced_path(int p) : before(simd_path()), ok(set_simd_path(p) == p) {}
    ~forced_path()
    {
-      set_simd_path(simd_avx2);
+      set_simd_path(before);
    }
 };
-#else
-const path_case paths[] = {{0, "scalar"}};
-struct forced_path {
-   bool ok = true;
-   explicit forced_path(int) {}
-};
-#endif
 
 // ---- coordinates ------------------------------------------------------------------
 

@@ -27,11 +27,13 @@ fi
    fail "cmake --install $build failed (is everything built?)"
 }
 
-for f in lib/libeffects.a include/tubefx/effects.h bin/tube_demo bin/tubefx_example share/tubefx/XMetal.pcx \
-         lib/pkgconfig/tubefx.pc lib/cmake/tubefx/tubefxConfig.cmake lib/cmake/tubefx/tubefxConfigVersion.cmake; do
+for f in lib/libeffects.a include/tubefx/effects.h include/tubefx/version.h bin/tube_demo bin/tubefx_example \
+         share/tubefx/XMetal.pcx lib/pkgconfig/tubefx.pc lib/cmake/tubefx/tubefxConfig.cmake \
+         lib/cmake/tubefx/tubefxConfigVersion.cmake; do
    [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
 [ ! -e "$prefix/include/effects.h" ] || fail "a bare include/effects.h is installed"
+[ ! -e "$prefix/include/version.h" ] || fail "a bare include/version.h is installed"
 [ -x "$prefix/bin/tube_demo" ] && [ -x "$prefix/bin/tubefx_example" ] || fail "the programs are not executable"
 
 # The one version number, everywhere it is shown.
@@ -39,6 +41,8 @@ export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 pc_version=$(pkg-config --modversion tubefx)
 [ "$pc_version" = "$version" ] || fail "tubefx.pc says version $pc_version, the project $version"
 grep -qx "Version $version" "$source/README.md" || fail "README.md has no line 'Version $version'"
+grep -qx "#define TUBEFX_VERSION_STRING \"$version\"" "$prefix/include/tubefx/version.h" ||
+   fail "tubefx/version.h does not define TUBEFX_VERSION_STRING \"$version\""
 
 cat >"$work/use.c" <<'EOF'
 #include <allegro.h>

@@ -250,3 +250,20 @@ TEST(sample_wrap, out_of_range_positions_give_the_documented_pixel)
 }
 
 }   // namespace
+
+// A bitmap without pixels (0x0, w x 0 or 0 x h) has nothing to wrap onto:
+// every position gives 0, and no row is read.
+TEST(sample_wrap, a_bitmap_without_pixels_gives_0)
+{
+   const int sizes[][2] = {{0, 0}, {5, 0}, {0, 5}};
+   const float positions[][2] = {{0, 0}, {2.5f, 1.25f}, {-3.75f, 7.0f}, {1e9f, -1e9f}};
+   for (int bits : depths)
+      for (auto &size : sizes) {
+         BITMAP *bmp = create_bitmap_ex(bits, size[0], size[1]);
+         ASSERT_NE(bmp, nullptr);
+         for (auto &pos : positions)
+            EXPECT_EQ(sample(bmp, bits, pos[0], pos[1]), 0)
+               << bits << "-bit " << size[0] << "x" << size[1] << " " << where(pos[0], pos[1]);
+         destroy_bitmap(bmp);
+      }
+}

@@ -1,30 +1,28 @@
-// The SSE2 and AVX2 paths against the per-channel reference (row kernels) and
-// against the scalar path (the public routines), byte for byte, for every
-// path this CPU has.
+// The SSE2 and AVX2 paths (NEON on aarch64) against the per-channel
+// reference (row kernels) and against the scalar path (the public routines),
+// byte for byte, for every path this build and CPU have (none in a build
+// without kernels), and the choice of path.
 #include "support.h"
 
 #include "effects.h"
-
-#ifndef TUBEFX_HAVE_SIMD
-
-TEST(simd, not_built)
-{
-   GTEST_SKIP() << "built without TUBEFX_SIMD: only the scalar loops exist";
-}
-
-#else
-
 #include "simd.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
+#if defined(__aarch64__)
+const int path_values[] = {simd_neon};
+#else
 const int path_values[] = {simd_sse2, simd_avx2};
+#endif
 const char *path_name(int p)
 {
-   return p == simd_avx2 ? "avx2" : p == simd_sse2 ? "sse2" : "off";
+   return p == simd_neon ? "neon" : p == simd_avx2 ? "avx2" : p == simd_sse2 ? "sse2" : "off";
 }
 
 // Every width from 0 to two AVX2 vectors of 16-bit pixels plus 3.
@@ -36,11 +34,11 @@ class on_path : public ::testing::TestWithParam<int> {
    void SetUp() override
    {
       if (set_simd_path(GetParam()) != GetParam())
-         GTEST_SKIP() << "this CPU has no " << path_name(GetParam());
+         GTEST_SKIP() << "this build or CPU has no " << path_name(GetParam());
    }
    void TearDown() override
    {
-      set_simd_path(simd_avx2);
+      set_simd_path(simd_best());
    }
 };
 
@@ -286,13 +284,9 @@ void destroy_twin(twin &t)
 
 ::testing::AssertionResult same_bitmaps(const twin &t)
 {
-   const BITMAP *s = t.scalar.parent, *v = t.simd.parent;
-   for (int y = 0; y < s->h; y++)
-      for (int x = 0; x < s->w; x++)
-         if (get_px(s, x, y) != get_px(v, x, y))
-            return ::testing::AssertionFailure()
-                   << "pixel (" << x - t.scalar.guard << ", " << y - t.scalar.guard << ") is "
-                   << hex(get_px(v, x, y)) << ", scalar " << hex(get_px(s, x, y));
+   ::testing::AssertionResult same = same_bitmap(t.simd.parent, t.scalar.parent);
+   if (!same)
+      return same << " (parent coordinates, guard " << t.scalar.guard << "; want: the scalar path)";
    if (!guard_intact(t.simd))
       return ::testing::AssertionFailure() << "a guard pixel was written";
    return ::testing::AssertionSuccess();
@@ -384,7 +378,8 @@ TEST_P(on_path, corner_fades_match_scalar)
          SCOPED_TRACE(std::to_string(depth) + "-bit width " + std::to_string(w) + " corners " +
                       std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]) + " " +
                       std::to_string(c[3]) + " dst " + std::to_string(which));
-         twin s1 = make_twin(depth, w, h, 1 + int(rng() % 4), rng);
+         // corner_fade32 takes its size from dst, which may be s2: s1 as wide.
+         twin s1 = make_twin(depth, w + (depth == 32), h, 1 + int(rng() % 4), rng);
          twin s2 = make_twin(depth, w + 1, h, 1 + int(rng() % 4), rng);
          twin d = make_twin(depth, w, h, 3, rng);
          twin &out = which == 1 ? s1 : which == 2 ? s2 : d;
@@ -402,16 +397,181 @@ TEST_P(on_path, corner_fades_match_scalar)
       }
 }
 
+// ---- bitmaps that share pixels: every path gives the scalar loop's pixels -----
+// The scalar loops go pixel by pixel, so where a row written starts a little
+// after a row read, they read pixels written moments before; whole vectors
+// would read them before writing.  Rows that overlap other than exactly must
+// still come out as the scalar loop has them, on every path.
+
+// Where a source lies from the bitmap written, both sub-bitmaps of one parent
+// (dx pixels right, dy rows down).
+struct shift {
+   const char *name;
+   int dx, dy;
+};
+const shift shifts[] = {
+   {"the same pixels", 0, 0},   // in place
+   {"1 pixel right", 1, 0},     // dst starts before src: only unwritten pixels are read
+   {"1 pixel left", -1, 0},     // dst starts inside src: the scalar loop reads back
+   {"9 pixels left", -9, 0},    // past one SSE2 vector, within one AVX2 vector
+   {"1 row down", 0, 1},        // dst a row before src
+   {"1 row up", 0, -1},         // dst a row after src: row y reads row y - 1 as written
+};
+// Room around the bitmaps in their parent for every shift.
+const int margin = 10;
+
+std::vector<uint32_t> all_pixels(const BITMAP *bmp)
+{
+   std::vector<uint32_t> px;
+   for (int y = 0; y < bmp->h; y++)
+      for (int x = 0; x < bmp->w; x++)
+         px.push_back(get_px(bmp, x, y));
+   return px;
+}
+
+// Runs draw(parent) on two copies of a random w x h parent, on the scalar
+// path and on `path`, and compares the two parents whole.
+template <class Draw>
+::testing::AssertionResult same_as_scalar(int path, int depth, int w, int h, rng_t &rng, Draw draw)
+{
+   BITMAP *scalar = create_bitmap_ex(depth, w, h), *simd = create_bitmap_ex(depth, w, h);
+   fill_random(scalar, rng);
+   blit(scalar, simd, 0, 0, 0, 0, w, h);
+   set_simd_path(simd_none);
+   draw(scalar);
+   set_simd_path(path);
+   draw(simd);
+   const ::testing::AssertionResult same = same_pixels(all_pixels(simd), all_pixels(scalar), w);
+   destroy_bitmap(scalar);
+   destroy_bitmap(simd);
+   return same;
+}
+
+TEST_P(on_path, tint16_on_overlapping_bitmaps_matches_scalar)
+{
+   const uint64_t seed = test_seed();
+   SEED_TRACE(seed);
+   rng_t rng(seed);
+   const int w = 2 * 16 + 13, h = 3;
+   for (const shift &sh : shifts) {
+      SCOPED_TRACE(std::string("src ") + sh.name + " of dst");
+      const int level = 8 + int(rng() % 240), colour = int(biased16(rng));
+      auto draw = [&](BITMAP *parent) {
+         BITMAP *dst = create_sub_bitmap(parent, margin, margin, w, h);
+         BITMAP *src = create_sub_bitmap(parent, margin + sh.dx, margin + sh.dy, w, h);
+         tint16(src, dst, colour, level);
+         destroy_bitmap(src);
+         destroy_bitmap(dst);
+      };
+      EXPECT_TRUE(same_as_scalar(GetParam(), 16, w + 2 * margin, h + 2 * margin, rng, draw));
+   }
+}
+
+TEST_P(on_path, corner_fades_on_overlapping_bitmaps_match_scalar)
+{
+   const uint64_t seed = test_seed();
+   SEED_TRACE(seed);
+   rng_t rng(seed);
+   const int w = 2 * 16 + 13, h = 3;
+   for (int depth : {16, 32})
+      for (int shifted = 1; shifted <= 2; shifted++)
+         for (const shift &sh : shifts) {
+            SCOPED_TRACE(std::to_string(depth) + "-bit, src" + std::to_string(shifted) + " " + sh.name +
+                         " of dst");
+            // Within 0..256, so that every row can take the vector kernels.
+            const int c[4] = {biased_int(rng, 0, 256), biased_int(rng, 0, 256), biased_int(rng, 0, 256),
+                              biased_int(rng, 0, 256)};
+            auto draw = [&](BITMAP *parent) {
+               // The other source lies apart, below.
+               BITMAP *dst = create_sub_bitmap(parent, margin, margin, w, h);
+               BITMAP *near = create_sub_bitmap(parent, margin + sh.dx, margin + sh.dy, w, h);
+               BITMAP *apart = create_sub_bitmap(parent, margin, h + 2 * margin, w, h);
+               auto fade = depth == 16 ? corner_fade16 : corner_fade32;
+               if (shifted == 1)
+                  fade(dst, near, apart, c[0], c[1], c[2], c[3]);
+               else
+                  fade(dst, apart, near, c[0], c[1], c[2], c[3]);
+               destroy_bitmap(apart);
+               destroy_bitmap(near);
+               destroy_bitmap(dst);
+            };
+            EXPECT_TRUE(same_as_scalar(GetParam(), depth, w + 2 * margin, 2 * h + 3 * margin, rng, draw));
+         }
+}
+
+TEST_P(on_path, trail_blend16_on_overlapping_bitmaps_matches_scalar)
+{
+   const uint64_t seed = test_seed();
+   SEED_TRACE(seed);
+   rng_t rng(seed);
+   for (const shift &sh : shifts) {
+      SCOPED_TRACE(std::string("trail ") + sh.name + " of frame");
+      // Sub-bitmaps of a wider parent: row by row.
+      auto rows_apart = [&](BITMAP *parent) {
+         BITMAP *frame = create_sub_bitmap(parent, margin, margin, 320, 200);
+         BITMAP *trail = create_sub_bitmap(parent, margin + sh.dx, margin + sh.dy, 320, 200);
+         trail_blend16(trail, frame);
+         destroy_bitmap(trail);
+         destroy_bitmap(frame);
+      };
+      EXPECT_TRUE(same_as_scalar(GetParam(), 16, 320 + 2 * margin, 200 + 2 * margin, rng, rows_apart));
+      // Rows that follow one another, done as one run: sub-bitmaps of a parent
+      // as wide, the trail's row table moved by dx pixels as a program may set it.
+      auto one_run = [&](BITMAP *parent) {
+         BITMAP *frame = create_sub_bitmap(parent, 0, margin, 320, 200);
+         BITMAP *trail = create_sub_bitmap(parent, 0, margin + sh.dy, 320, 200);
+         for (int y = 0; y < 200; y++)
+            trail->line[y] += 2 * sh.dx;
+         if (frame->line[199] != frame->line[0] + 199 * 640)
+            ADD_FAILURE() << "the frame's rows do not follow one another";
+         trail_blend16(trail, frame);
+         destroy_bitmap(trail);
+         destroy_bitmap(frame);
+      };
+      EXPECT_TRUE(same_as_scalar(GetParam(), 16, 320, 200 + 2 * margin, rng, one_run));
+   }
+}
+
 INSTANTIATE_TEST_SUITE_P(simd, on_path, ::testing::ValuesIn(path_values), path_param_name);
 
 // ---- choosing the path -------------------------------------------------------
+
+// The first test of the file, so that it is the first to ask for the path:
+// the path in force is the one TUBEFX_SIMD asks for, read from the
+// environment (ctest runs it unset, and off), and it is the path the row
+// functions take.  On aarch64 the best path is NEON.
+TEST(simd, path_in_force_follows_the_environment)
+{
+   const char *setting = std::getenv("TUBEFX_SIMD");
+   const bool off = setting != nullptr && strcasecmp(setting, "off") == 0;
+#if defined(TUBEFX_HAVE_SIMD) && defined(__aarch64__)
+   EXPECT_EQ(simd_best(), simd_neon);
+#endif
+   if (off)
+      EXPECT_EQ(simd_path(), simd_none);
+   else if (setting == nullptr || *setting == '\0')
+      EXPECT_EQ(simd_path(), simd_best());
+   else
+      EXPECT_EQ(simd_path(), simd_path_for(setting, simd_best())) << "TUBEFX_SIMD=" << setting;
+   // A row of a whole vector and more is done by the kernel, or declined for
+   // the scalar loop when no kernel path is in force.
+   uint16_t px[40] = {};
+   EXPECT_EQ(blend_row16_simd(px, px, px, 40, 16), simd_path() != simd_none);
+   std::printf("path in force: %s (TUBEFX_SIMD=%s)\n", path_name(simd_path()), setting ? setting : "(unset)");
+}
 
 TEST(simd, forced_paths_never_exceed_the_cpu)
 {
    const int best = simd_best();
    EXPECT_EQ(set_simd_path(simd_none), simd_none);
-   EXPECT_FALSE(cpu_has_sse2());
+   EXPECT_EQ(simd_path(), simd_none);
+#if defined(__aarch64__)
+   // One path besides none: whatever is asked above none gives the best.
+   EXPECT_EQ(set_simd_path(simd_neon), best);
+   EXPECT_EQ(set_simd_path(simd_sse2), best);
+#else
    EXPECT_EQ(set_simd_path(simd_sse2), std::min(best, int(simd_sse2)));
+#endif
    EXPECT_EQ(set_simd_path(99), best);
    EXPECT_EQ(simd_path(), best);
    EXPECT_EQ(set_simd_path(-5), simd_none);
@@ -421,6 +581,8 @@ TEST(simd, forced_paths_never_exceed_the_cpu)
    set_simd_path(best);
 }
 
+// Each CPU family understands its own paths' names; another family's names
+// are not understood and give the best path.
 TEST(simd, environment_setting)
 {
    struct env_case {
@@ -428,9 +590,15 @@ TEST(simd, environment_setting)
       int best, want;
    };
    const env_case cases[] = {
+#if defined(__aarch64__)
+      {nullptr, simd_neon, simd_neon}, {"", simd_neon, simd_neon},     {"off", simd_neon, simd_none},
+      {"neon", simd_neon, simd_neon},  {"NEON", simd_neon, simd_neon}, {"neon", simd_none, simd_none},
+      {"OFF", simd_none, simd_none},   {"sse2", simd_neon, simd_neon}, {"avx2", simd_neon, simd_neon},
+#else
       {nullptr, simd_avx2, simd_avx2}, {"", simd_avx2, simd_avx2},     {"off", simd_avx2, simd_none},
       {"sse2", simd_avx2, simd_sse2},  {"avx2", simd_sse2, simd_sse2}, {"avx2", simd_avx2, simd_avx2},
       {"sse2", simd_none, simd_none},  {"AVX2", simd_sse2, simd_sse2}, {"neon", simd_avx2, simd_avx2},
+#endif
    };
    for (const env_case &c : cases)
       EXPECT_EQ(simd_path_for(c.setting, c.best), c.want)
@@ -438,5 +606,3 @@ TEST(simd, environment_setting)
 }
 
 }   // namespace
-
-#endif

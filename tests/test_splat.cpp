@@ -3,6 +3,7 @@
 // blends.
 #include "support.h"
 
+#include "aa_line_counted.h"
 #include "effects.h"
 
 #include <cfloat>
@@ -28,21 +29,15 @@ image snapshot(const BITMAP *bmp)
 {
    image im{
       bitmap_color_depth(const_cast<BITMAP *>(bmp)), bmp->w, bmp->h, bmp->cl, bmp->ct, bmp->cr, bmp->cb, {}};
-   for (int y = 0; y < bmp->h; y++)
-      for (int x = 0; x < bmp->w; x++)
-         im.px.push_back(get_px(bmp, x, y));
+   im.px = pixels(bmp);
    return im;
 }
 
 // "" when the bitmap holds the image, else the first differing pixel.
 std::string difference(const BITMAP *bmp, image &im)
 {
-   for (int y = 0; y < bmp->h; y++)
-      for (int x = 0; x < bmp->w; x++)
-         if (get_px(bmp, x, y) != im.at(x, y))
-            return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                   hex(get_px(bmp, x, y)) + ", want " + hex(im.at(x, y));
-   return "";
+   ::testing::AssertionResult same = same_pixels(pixels(bmp), im.px, im.w);
+   return same ? "" : same.message();
 }
 
 // "" when no pixel outside the clip rectangle differs from `before`.
@@ -513,3 +508,95 @@ TEST(aa_line, long_lines_draw_what_every_step_would)
 }
 
 }   // namespace
+
+// ---- the work of a line far outside ------------------------------------------------
+
+namespace {
+
+line_run counted_line(BITMAP *bmp, float x1, float y1, float x2, float y2, uint32_t colour)
+{
+   return bitmap_color_depth(bmp) == 16 ? aa_line16_counted(bmp, x1, y1, x2, y2, uint16_t(colour))
+                                        : aa_line32_counted(bmp, x1, y1, x2, y2, int(colour));
+}
+
+}   // namespace
+
+// A line that starts 1.67e7 pixels away takes 1.67e7 steps; those outside
+// the clip rectangle cost the float additions only, not a splat call each.
+// What is drawn is what every step would draw.
+TEST(aa_line, positions_far_outside_call_no_splat)
+{
+   struct far_case {
+      float x1, y1, x2, y2;
+      const char *shows;
+   };
+   // Clip rectangle columns 0..9, rows 0..7 (cr 10, cb 8) on 12 x 9.  Steps
+   // along the longer axis are about a pixel, so fewer than 10 + 8 positions
+   // lie in or within a pixel of the clip rectangle.
+   const int64_t most_calls = 10 + 8 + 4;
+   const far_case cases[] = {
+      {5, 1.67e7f, 5, 5, "1.67e7 rows below, coming up"},
+      {1.67e7f, 4.5f, 5, 4.5f, "1.67e7 columns right, coming left"},
+      {-1.67e7f, -1.67e7f, 5.25f, 5.5f, "far above left, coming in on both axes"},
+      {-1.67e7f, 2.5f, 8.5f, 4.5f, "far left, the short axis inside all along"},
+      {4.5f, 3.5f, -1.67e7f, 3.5f, "from inside, leaving: ends past the clip rectangle"},
+   };
+   for (int bits : depths) {
+      uint32_t colour = colours[bits == 32];
+      for (auto &c : cases) {
+         SCOPED_TRACE(std::to_string(bits) + "-bit " + at(c.x1, c.y1) + " -> " + at(c.x2, c.y2) + ": " +
+                      c.shows);
+         guarded g = make_guarded(bits, 12, 9);
+         fill_uniform(g.bmp, 9);
+         set_clip_rect(g.bmp, 0, 0, 9, 7);
+         image want = snapshot(g.bmp);
+         EXPECT_EQ(ref_line(want, c.x1, c.y1, c.x2, c.y2, colour), 0);
+         line_run run = counted_line(g.bmp, c.x1, c.y1, c.x2, c.y2, colour);
+         EXPECT_EQ(run.result, 0);
+         EXPECT_LE(run.splat_calls, most_calls);
+         EXPECT_GT(run.splat_calls, 0);
+         EXPECT_EQ(difference(g.bmp, want), "");
+         EXPECT_TRUE(guard_intact(g));
+         destroy_guarded(g);
+      }
+   }
+}
+
+// Lines from far outside, through, past and beside small clip rectangles:
+// skipping the positions sure to be refused draws exactly what every step
+// would.
+TEST(aa_line, lines_from_far_outside_match_the_reference)
+{
+   uint64_t seed = test_seed();
+   SEED_TRACE(seed);
+   rng_t rng(seed);
+   for (int round = 0; round < 200; round++)
+      for (int bits : depths) {
+         guarded g = make_guarded(bits, random_size(rng), random_size(rng));
+         fill_random(g.bmp, rng);
+         random_clip(g.bmp, rng);
+         image want = snapshot(g.bmp);
+         std::string size = std::to_string(g.bmp->w) + "x" + std::to_string(g.bmp->h);
+         for (int i = 0; i < 10; i++) {
+            // One end near the bitmap, the other up to 300 pixels away, in
+            // either order.
+            float x1 = random_coord(rng, g.bmp->w), y1 = random_coord(rng, g.bmp->h);
+            float x2 = x1 + float(int(rng() % 601) - 300) + float(rng() % 256) / 256.0f;
+            float y2 = y1 + float(int(rng() % 601) - 300) + float(rng() % 32) / 32.0f;
+            if (rng() & 1)
+               std::swap(x1, x2), std::swap(y1, y2);
+            uint32_t colour = random_colour(bits, rng);
+            int r = ref_line(want, x1, y1, x2, y2, colour);
+            int got = aa_line(g.bmp, x1, y1, x2, y2, colour);
+            std::string diff = difference(g.bmp, want);
+            if (got != r || !diff.empty()) {
+               destroy_guarded(g);
+               FAIL() << bits << "-bit " << size << ", line " << i << " " << at(x1, y1) << " -> "
+                      << at(x2, y2) << ": returned " << got << ", want " << r << "; " << diff;
+            }
+         }
+         bool intact = guard_intact(g);
+         destroy_guarded(g);
+         ASSERT_TRUE(intact) << bits << "-bit " << size;
+      }
+}

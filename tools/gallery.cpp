@@ -6,8 +6,7 @@
 // scripts/gallery.sh turns them into docs/gallery/<name>.png.  Each picture
 // is laid out on a dark 32-bit sheet, small results enlarged pixel for pixel.
 #include <allegro.h>
-
-#include "effects.h"
+#include <tubefx/effects.h>
 
 #include <cerrno>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "frame.h"
 
-#include "effects.h"
+#include <tubefx/effects.h>
+
 #include "tube.h"
 
 BITMAP *texture = nullptr;

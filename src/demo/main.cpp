@@ -1,8 +1,8 @@
 // The tube demo: start-up, the frame loop until a key is waiting, shutdown.
 #include <allegro.h>
+#include <tubefx/effects.h>
 
 #include "conio.h"
-#include "effects.h"
 #include "frame.h"
 #include "retrace.h"
 #include "tube.h"

@@ -8,6 +8,13 @@
 #include <climits>
 #include <cmath>
 
+// Each floating-point step is rounded as written, never fused into a
+// multiply-add: this pragma for the compilers that honour it, and
+// -ffp-contract=off (set on the target) for GCC, which does not.
+#ifdef __clang__
+#pragma STDC FP_CONTRACT OFF
+#endif
+
 V3D_f tube_verts[8][8];
 tube_box ring_box;
 int64_t anim_time = 0;

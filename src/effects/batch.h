@@ -1,8 +1,9 @@
-// Private pieces of the batch forms (not installed).
+// Private pieces of the batch forms (not installed): the records that
+// sample.cpp and splat.cpp hand to the kernels and the kernels themselves,
+// which simd.cpp picks (see simd.h).
 //   sample_wrap_row16/32: the wrap of a whole part without a division, and
-//     their AVX2 bodies (sample_avx2.cpp, the one file built with -mavx2 for
-//     them, intrinsics only), which sample.cpp calls when the AVX2 path is in
-//     force before finishing the row with its scalar loop;
+//     the AVX2 bodies (sample_avx2.cpp, the one file built with -mavx2 for
+//     them, intrinsics only);
 //   splats16/32: the SSE2 bodies that blend the blocks splat.cpp has found
 //     and clip-tested (splat_sse2.cpp, intrinsics only).
 #ifndef TUBEFX_BATCH_H
@@ -25,9 +26,10 @@ struct wrap_side {
 wrap_side wrap_side_of(int side);
 uint32_t wrap_mod(uint32_t u, const wrap_side &s);
 
-// out[i] for i below the returned count, a multiple of 8; 0 when the
-// bitmap's rows do not lie at one pitch or too far apart for 32-bit offsets,
-// or when a 16-bit bitmap is 1 pixel wide.  line is the bitmap's row table.
+// The AVX2 row samplers: out[i] for i below the returned count, a multiple
+// of 8; 0 when the bitmap's rows do not lie at one pitch or too far apart for
+// 32-bit offsets, or when a 16-bit bitmap is 1 pixel wide.  line is the
+// bitmap's row table.
 int sample_row16_avx2(unsigned char *const *line, const wrap_side &w, const wrap_side &h, const float *xs,
                       const float *ys, int n, uint16_t *out);
 int sample_row32_avx2(unsigned char *const *line, const wrap_side &w, const wrap_side &h, const float *xs,
@@ -40,7 +42,8 @@ struct splat_block {
    uint32_t fx, fy;
 };
 
-// splat16 / splat32 of colour at each of the n blocks, in order.
+// The SSE2 splat blocks: splat16 / splat32 of colour at each of the n
+// blocks, in order.
 void splat_blocks16_sse2(const splat_block *blocks, int n, uint32_t colour);
 void splat_blocks32_sse2(const splat_block *blocks, int n, uint32_t colour);
 

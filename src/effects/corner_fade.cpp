@@ -1,9 +1,15 @@
 #include <allegro.h>
 
+#include "checked.h"
 #include "effects.h"
 #include "packed.h"
-#ifdef TUBEFX_HAVE_SIMD
 #include "simd.h"
+
+// Each floating-point step is rounded as written, never fused into a
+// multiply-add: this pragma for the compilers that honour it, and
+// -ffp-contract=off (set on the target) for GCC, which does not.
+#ifdef __clang__
+#pragma STDC FP_CONTRACT OFF
 #endif
 
 // The weights are signed 32-bit fixed point with 16 fraction bits, the whole
@@ -82,6 +88,9 @@ uint32_t fade_scale8(int32_t w)
 void corner_fade16(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_left, int top_right,
                    int bottom_right, int bottom_left)
 {
+   CHECK_BITMAP(src1, 16);
+   CHECK_SIZED(dst, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
+   CHECK_SIZED(src2, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
    const int w = src1->w, h = src1->h;
    if (w <= 0 || h <= 0)
       return;
@@ -93,16 +102,14 @@ void corner_fade16(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_
       uint16_t *out = reinterpret_cast<uint16_t *>(dst->line[y]);
       const uint32_t step = pixel_step(e, w);
       uint32_t v = e.left;
-#ifdef TUBEFX_HAVE_SIMD
       if (fade_row16_simd(a, b, out, w, v, step)) {
          next_row(e);
          continue;
       }
-#endif
       // blend16(a[x], b[x], v >> 16); both read before out[x] is written.
       for (int x = 0; x < w; x++) {
          const uint32_t s = fade_scale5(whole_weight(v));
-         out[x] = static_cast<uint16_t>(pack16(blend_spread16(spread16(a[x]), spread16(b[x]), s)));
+         out[x] = static_cast<uint16_t>(blend_scaled16(a[x], b[x], s));
          v += step;
       }
       next_row(e);
@@ -112,6 +119,9 @@ void corner_fade16(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_
 void corner_fade32(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_left, int top_right,
                    int bottom_right, int bottom_left)
 {
+   CHECK_BITMAP(dst, 32);
+   CHECK_SIZED(src1, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
+   CHECK_SIZED(src2, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
    const int w = dst->w, h = dst->h;
    if (w <= 0 || h <= 0)
       return;
@@ -123,12 +133,10 @@ void corner_fade32(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_
       uint32_t *out = reinterpret_cast<uint32_t *>(dst->line[y]);
       const uint32_t step = pixel_step(e, w);
       uint32_t v = e.left;
-#ifdef TUBEFX_HAVE_SIMD
       if (fade_row32_simd(a, b, out, w, v, step)) {
          next_row(e);
          continue;
       }
-#endif
       // blend32(a[x], b[x], v >> 16); both read before out[x] is written.
       for (int x = 0; x < w; x++) {
          const uint32_t s = fade_scale8(whole_weight(v));

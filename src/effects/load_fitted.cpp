@@ -1,5 +1,6 @@
 #include <allegro.h>
 
+#include "checked.h"
 #include "effects.h"
 #include "load_fitted_mem.h"
 
@@ -23,9 +24,11 @@
 
 namespace {
 
-const int max_side = 8192;
-const long max_area = 16L * 1024 * 1024;   // pixels, and bytes per plane
+const int max_side = TUBEFX_LOAD_MAX_SIDE;
+const long max_area = TUBEFX_LOAD_MAX_AREA;   // pixels, and bytes per plane
 const int header_size = 128;
+static_assert(load_fitted_max_file == header_size + 2L * 3 * max_area + 1 + 768,
+              "the largest file: the header, 3 planes stored as runs of one, the marker and the palette");
 
 // The loader's fields of the 128-byte PCX header.
 struct pcx_header {
@@ -205,60 +208,67 @@ struct fd_closer {
 
 int load_fitted_mem(BITMAP *target, const unsigned char *data, size_t size, PALETTE palette)
 {
+   if (!target)
+      return TUBEFX_LOAD_FAILED;
    if (size < size_t(header_size) || size > size_t(load_fitted_max_file))
-      return 2;
+      return TUBEFX_LOAD_REFUSED;
    pcx_header p = parse_header(data);
    if (!header_acceptable(p) || !data_acceptable(data + header_size, size - header_size, p))
-      return 2;
+      return TUBEFX_LOAD_REFUSED;
    memory_file file = {data, size, 0};
    PACKFILE *f = pack_fopen_vtable(&memory_vtable, &file);
    if (!f)
-      return 3;
+      return TUBEFX_LOAD_FAILED;
    PALETTE loaded;
    std::memset(loaded, 0, sizeof loaded);
    BITMAP *image = load_pcx_pf(f, loaded);
    pack_fclose(f);
    if (!image)
-      return 3;
+      return TUBEFX_LOAD_FAILED;
    if (bitmap_color_depth(image) != bitmap_color_depth(target) || image->w <= 0 || image->h <= 0) {
       destroy_bitmap(image);
-      return 3;
+      return TUBEFX_LOAD_FAILED;
    }
    stretch_blit(image, target, 0, 0, image->w, image->h, 0, 0, target->w, target->h);
    destroy_bitmap(image);
    if (palette)
       std::memcpy(palette, loaded, sizeof loaded);
-   return 0;
+   return TUBEFX_LOAD_OK;
 }
 
 int load_fitted(BITMAP *target, const char *filename, PALETTE palette)
 {
+   CHECK_TARGET(target);
+   if (!target)
+      return TUBEFX_LOAD_FAILED;   // nothing to fill: the file is not opened
+   if (!filename)
+      return TUBEFX_LOAD_CANNOT_OPEN;
    // Non-blocking, so that a FIFO or a device is refused instead of waited on.
    int fd = open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
    if (fd < 0)
-      return 1;
+      return TUBEFX_LOAD_CANNOT_OPEN;
    fd_closer closer{fd};
    struct stat st;
    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-      return 1;
+      return TUBEFX_LOAD_CANNOT_OPEN;
    if (st.st_size < header_size || st.st_size > load_fitted_max_file)
-      return 2;
+      return TUBEFX_LOAD_REFUSED;
    // The header first, so that a file refused by it is not read further.
    unsigned char header[header_size];
    long got = read_full(fd, header, header_size);
    if (got < 0)
-      return 1;
+      return TUBEFX_LOAD_CANNOT_OPEN;
    if (got < header_size || !header_acceptable(parse_header(header)))
-      return 2;
+      return TUBEFX_LOAD_REFUSED;
    // The rest, at most the size seen above: a file that grows meanwhile is
    // cut there, one that shrinks is taken as it is now.
    long size = long(st.st_size);
    std::unique_ptr<unsigned char[]> data(new (std::nothrow) unsigned char[size_t(size)]);
    if (!data)
-      return 3;
+      return TUBEFX_LOAD_FAILED;
    std::memcpy(data.get(), header, header_size);
    got = read_full(fd, data.get() + header_size, size - header_size);
    if (got < 0)
-      return 1;
+      return TUBEFX_LOAD_CANNOT_OPEN;
    return load_fitted_mem(target, data.get(), size_t(header_size + got), palette);
 }

@@ -2,11 +2,17 @@
 
 #include <cmath>
 
+#include "batch.h"
+#include "checked.h"
 #include "effects.h"
 #include "packed.h"
-#include "batch.h"
-#ifdef TUBEFX_HAVE_SIMD
 #include "simd.h"
+
+// Each floating-point step is rounded as written, never fused into a
+// multiply-add: this pragma for the compilers that honour it, and
+// -ffp-contract=off (set on the target) for GCC, which does not.
+#ifdef __clang__
+#pragma STDC FP_CONTRACT OFF
 #endif
 
 namespace {
@@ -98,6 +104,9 @@ uint32_t wrap_mod(uint32_t u, const wrap_side &s)
 
 int16_t sample_wrap16(const BITMAP *bmp, float x, float y)
 {
+   CHECK_BITMAP(bmp, 16);
+   if (bmp->w <= 0 || bmp->h <= 0)
+      return 0;   // no pixel to wrap onto
    uint32_t x0 = wrap_whole(x, bmp->w), x1 = (x0 + 1) % static_cast<uint32_t>(bmp->w);
    uint32_t y0 = wrap_whole(y, bmp->h), y1 = (y0 + 1) % static_cast<uint32_t>(bmp->h);
    uint32_t sx = static_cast<uint32_t>(scale5(trunc_wrap(x * 32.0f) & 31));
@@ -107,6 +116,9 @@ int16_t sample_wrap16(const BITMAP *bmp, float x, float y)
 
 int sample_wrap32(const BITMAP *bmp, float x, float y)
 {
+   CHECK_BITMAP(bmp, 32);
+   if (bmp->w <= 0 || bmp->h <= 0)
+      return 0;
    uint32_t x0 = wrap_whole(x, bmp->w), x1 = (x0 + 1) % static_cast<uint32_t>(bmp->w);
    uint32_t y0 = wrap_whole(y, bmp->h), y1 = (y0 + 1) % static_cast<uint32_t>(bmp->h);
    uint32_t sx = static_cast<uint32_t>(scale8(trunc_wrap(x * 256.0f) & 255));
@@ -116,6 +128,10 @@ int sample_wrap32(const BITMAP *bmp, float x, float y)
 
 void sample_wrap_row16(const BITMAP *bmp, const float *xs, const float *ys, int n, uint16_t *out)
 {
+   CHECK_BITMAP(bmp, 16);
+   CHECK_ARRAY(xs, n);
+   CHECK_ARRAY(ys, n);
+   CHECK_ARRAY(out, n);
    if (n <= 0)
       return;
    if (bmp->w <= 0 || bmp->h <= 0) {
@@ -124,11 +140,7 @@ void sample_wrap_row16(const BITMAP *bmp, const float *xs, const float *ys, int 
       return;
    }
    const wrap_side w = wrap_side_of(bmp->w), h = wrap_side_of(bmp->h);
-   int i = 0;
-#ifdef TUBEFX_HAVE_SIMD
-   if (simd_path() >= simd_avx2)
-      i = sample_row16_avx2(bmp->line, w, h, xs, ys, n, out);
-#endif
+   int i = sample_row16_simd(bmp->line, w, h, xs, ys, n, out);
    for (; i < n; i++) {
       uint32_t x0 = wrap_index(xs[i], w), y0 = wrap_index(ys[i], h);
       uint32_t sx = static_cast<uint32_t>(scale5(trunc_wrap(xs[i] * 32.0f) & 31));
@@ -139,6 +151,10 @@ void sample_wrap_row16(const BITMAP *bmp, const float *xs, const float *ys, int 
 
 void sample_wrap_row32(const BITMAP *bmp, const float *xs, const float *ys, int n, uint32_t *out)
 {
+   CHECK_BITMAP(bmp, 32);
+   CHECK_ARRAY(xs, n);
+   CHECK_ARRAY(ys, n);
+   CHECK_ARRAY(out, n);
    if (n <= 0)
       return;
    if (bmp->w <= 0 || bmp->h <= 0) {
@@ -147,11 +163,7 @@ void sample_wrap_row32(const BITMAP *bmp, const float *xs, const float *ys, int 
       return;
    }
    const wrap_side w = wrap_side_of(bmp->w), h = wrap_side_of(bmp->h);
-   int i = 0;
-#ifdef TUBEFX_HAVE_SIMD
-   if (simd_path() >= simd_avx2)
-      i = sample_row32_avx2(bmp->line, w, h, xs, ys, n, out);
-#endif
+   int i = sample_row32_simd(bmp->line, w, h, xs, ys, n, out);
    for (; i < n; i++) {
       uint32_t x0 = wrap_index(xs[i], w), y0 = wrap_index(ys[i], h);
       uint32_t sx = static_cast<uint32_t>(scale8(trunc_wrap(xs[i] * 256.0f) & 255));

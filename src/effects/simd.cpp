@@ -1,5 +1,6 @@
-// The run-time choice of path and the row functions that finish each row with
-// the scalar helpers (built for the x86-64 baseline).
+// The run-time choice of path, the one place that picks a path's kernel, and
+// the row functions that finish each row with the scalar helpers (built for
+// the baseline instruction set).
 #include "simd.h"
 
 #include <atomic>
@@ -8,11 +9,54 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "batch.h"
 #include "packed.h"
 
 namespace {
 
-std::atomic<int> chosen{-1};   // -1: not read yet
+std::atomic<int> in_force{-1};   // -1: not read yet
+
+#if defined(__aarch64__)
+
+// aarch64 has one path besides none.
+const char setting_names[] = "off or neon";
+
+int named_path(const char *setting)
+{
+   return strcasecmp(setting, "off") == 0 ? simd_none : strcasecmp(setting, "neon") == 0 ? simd_neon : -1;
+}
+
+// The best path at most want on a CPU whose best path is best.
+int lowered(int want, int best)
+{
+   return want <= simd_none ? simd_none : best;
+}
+
+#else
+
+const char setting_names[] = "off, sse2 or avx2";
+
+int named_path(const char *setting)
+{
+   if (strcasecmp(setting, "off") == 0)
+      return simd_none;
+   if (strcasecmp(setting, "sse2") == 0)
+      return simd_sse2;
+   if (strcasecmp(setting, "avx2") == 0)
+      return simd_avx2;
+   return -1;
+}
+
+// The best path at most want on a CPU whose best path is best: on x86-64
+// each path runs wherever the one above it does.
+int lowered(int want, int best)
+{
+   return want < simd_none ? simd_none : want < best ? want : best;
+}
+
+#endif
+
+#if defined(TUBEFX_HAVE_SIMD) && defined(__x86_64__)
 
 int detect_best()
 {
@@ -25,27 +69,28 @@ int detect_best()
    return simd_none;
 }
 
-// The whole weights (v + x * step) >> 16 for x < n all lie in 0..top.
-bool weights_within(uint32_t v, uint32_t step, int n, int64_t top)
+// The kernel `name` of a path that has kernels: name_avx2 or name_sse2.
+// This is the one place that picks one; a new path is one more case.
+#define KERNEL(path, name, ...) ((path) == simd_avx2 ? name##_avx2(__VA_ARGS__) : name##_sse2(__VA_ARGS__))
+
+#elif defined(TUBEFX_HAVE_SIMD) && defined(__aarch64__)
+
+// NEON is part of every aarch64 CPU: no run-time check.
+int detect_best()
 {
-   const int64_t first = static_cast<int32_t>(v);
-   const int64_t last = first + int64_t{n - 1} * static_cast<int32_t>(step);
-   const int64_t limit = (top + 1) << 16;
-   return first >= 0 && last >= 0 && first < limit && last < limit;
+   return simd_neon;
 }
 
-// Rows of this many pixels and more start with scalar pixels up to a vector
-// boundary.
-const int long_run = 1024;
+#define KERNEL(path, name, ...) name##_neon(__VA_ARGS__)
 
-// Row y + 1 starts where row y ends, for all h rows.
-bool rows_follow(unsigned char *const *rows, int row_bytes, int h)
+#else
+
+int detect_best()
 {
-   for (int y = 1; y < h; y++)
-      if (rows[y] != rows[y - 1] + row_bytes)
-         return false;
-   return true;
+   return simd_none;
 }
+
+#endif
 
 }   // namespace
 
@@ -53,19 +98,13 @@ int simd_path_for(const char *setting, int best)
 {
    if (setting == nullptr || *setting == '\0')
       return best;
-   int want;
-   if (strcasecmp(setting, "off") == 0)
-      want = simd_none;
-   else if (strcasecmp(setting, "sse2") == 0)
-      want = simd_sse2;
-   else if (strcasecmp(setting, "avx2") == 0)
-      want = simd_avx2;
-   else {
-      std::fprintf(stderr, "tubefx: TUBEFX_SIMD=%s not understood (off, sse2 or avx2); using the best path\n",
-                   setting);
+   const int want = named_path(setting);
+   if (want < 0) {
+      std::fprintf(stderr, "tubefx: TUBEFX_SIMD=%s not understood (%s); using the best path\n", setting,
+                   setting_names);
       return best;
    }
-   return want < best ? want : best;
+   return lowered(want, best);
 }
 
 int simd_best()
@@ -76,101 +115,137 @@ int simd_best()
 
 int simd_path()
 {
-   int p = chosen.load(std::memory_order_relaxed);
+   int p = in_force.load(std::memory_order_relaxed);
    if (p < 0) {
       p = simd_path_for(std::getenv("TUBEFX_SIMD"), simd_best());
-      chosen.store(p, std::memory_order_relaxed);
+      in_force.store(p, std::memory_order_relaxed);
    }
    return p;
 }
 
 int set_simd_path(int path)
 {
-   const int best = simd_best();
-   const int p = path < simd_none ? simd_none : path > best ? best : path;
-   chosen.store(p, std::memory_order_relaxed);
+   const int p = lowered(path, simd_best());
+   in_force.store(p, std::memory_order_relaxed);
    return p;
 }
 
+#ifdef TUBEFX_HAVE_SIMD
+
+namespace {
+
+// The whole weights (v + x * step) >> 16 for x < n all lie in 0..top.
+bool weights_within(uint32_t v, uint32_t step, int n, int64_t top)
+{
+   const int64_t first = static_cast<int32_t>(v);
+   const int64_t last = first + int64_t{n - 1} * static_cast<int32_t>(step);
+   const int64_t limit = (top + 1) << 16;
+   return first >= 0 && last >= 0 && first < limit && last < limit;
+}
+
+// out starts inside the n pixels at in, past the first: the scalar loop then
+// reads pixels of in that it has written, which whole vectors would read
+// before writing them.  Such a row goes pixel by pixel on every path.  (Where
+// out starts at or before in, both read only pixels not yet written.)
+template <class T>
+bool reads_back(const T *out, const T *in, int n)
+{
+   const uintptr_t o = reinterpret_cast<uintptr_t>(out), i = reinterpret_cast<uintptr_t>(in);
+   return n > 0 && o > i && o - i < uintptr_t(n) * sizeof(T);
+}
+
+// Rows of this many pixels and more start with scalar pixels up to a 32-byte
+// boundary of out (a whole vector on every path), so that every store (and,
+// in place, every load of a) is aligned.
+const int long_run = 1024;
+const uintptr_t run_align = 32;
+
+// Row y + 1 starts where row y ends, for all h rows.
+bool rows_follow(unsigned char *const *rows, int row_bytes, int h)
+{
+   for (int y = 1; y < h; y++)
+      if (rows[y] != rows[y - 1] + row_bytes)
+         return false;
+   return true;
+}
+
+uint16_t *row16(unsigned char *const *rows, int y)
+{
+   return reinterpret_cast<uint16_t *>(rows[y]);
+}
+
+}   // namespace
+
 bool blend_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s)
 {
-   const bool avx2 = cpu_has_avx2();
-   if (!avx2 && !cpu_has_sse2())
+   const int path = simd_path();
+   if (path == simd_none)
       return false;
    int x = 0;
-   // On long runs, scalar pixels up to a vector boundary of out make every
-   // store (and, in place, every load of a) aligned.
-   if (n >= long_run)
-      for (; x < n && (reinterpret_cast<uintptr_t>(out + x) & (avx2 ? 31 : 15)) != 0; x++)
-         out[x] = static_cast<uint16_t>(pack16(blend_spread16(spread16(a[x]), spread16(b[x]), s)));
-   x += avx2 ? blend_row16_avx2(a + x, b + x, out + x, n - x, s)
-             : blend_row16_sse2(a + x, b + x, out + x, n - x, s);
+   if (!reads_back(out, a, n) && !reads_back(out, b, n)) {
+      if (n >= long_run)
+         for (; x < n && reinterpret_cast<uintptr_t>(out + x) % run_align != 0; x++)
+            out[x] = static_cast<uint16_t>(blend_scaled16(a[x], b[x], s));
+      x += KERNEL(path, blend_row16, a + x, b + x, out + x, n - x, s);
+   }
    for (; x < n; x++)
-      out[x] = static_cast<uint16_t>(pack16(blend_spread16(spread16(a[x]), spread16(b[x]), s)));
+      out[x] = static_cast<uint16_t>(blend_scaled16(a[x], b[x], s));
    return true;
 }
 
 bool blend_rows16_simd(unsigned char *const *a_rows, unsigned char *const *b_rows,
                        unsigned char *const *out_rows, int w, int h, uint32_t s)
 {
-   if (!cpu_has_sse2())
+   if (simd_path() == simd_none)
       return false;
    if (w <= 0 || h <= 0)
       return true;
-   const auto row = [](unsigned char *const *rows, int y) { return reinterpret_cast<uint16_t *>(rows[y]); };
    if (int64_t{w} * h <= 0x7FFFFFFF && rows_follow(a_rows, w * 2, h) && rows_follow(b_rows, w * 2, h) &&
-       rows_follow(out_rows, w * 2, h))
-      return blend_row16_simd(row(a_rows, 0), row(b_rows, 0), row(out_rows, 0), w * h, s);
+       rows_follow(out_rows, w * 2, h) && !reads_back(row16(out_rows, 0), row16(a_rows, 0), w * h) &&
+       !reads_back(row16(out_rows, 0), row16(b_rows, 0), w * h))
+      return blend_row16_simd(row16(a_rows, 0), row16(b_rows, 0), row16(out_rows, 0), w * h, s);
    for (int y = 0; y < h; y++)
-      blend_row16_simd(row(a_rows, y), row(b_rows, y), row(out_rows, y), w, s);
+      blend_row16_simd(row16(a_rows, y), row16(b_rows, y), row16(out_rows, y), w, s);
    return true;
 }
 
 bool tint_row16_simd(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s)
 {
-   int x;
-   if (cpu_has_avx2())
-      x = tint_row16_avx2(colour, b, out, n, s);
-   else if (cpu_has_sse2())
-      x = tint_row16_sse2(colour, b, out, n, s);
-   else
+   const int path = simd_path();
+   if (path == simd_none)
       return false;
-   const uint32_t sc = spread16(colour);
+   int x = 0;
+   if (!reads_back(out, b, n))
+      x = KERNEL(path, tint_row16, colour, b, out, n, s);
    for (; x < n; x++)
-      out[x] = static_cast<uint16_t>(pack16(blend_spread16(sc, spread16(b[x]), s)));
+      out[x] = static_cast<uint16_t>(blend_scaled16(colour, b[x], s));
    return true;
 }
 
 bool fade_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step)
 {
-   if (n <= 0 || !weights_within(v, step, n, 31))
+   const int path = simd_path();
+   if (path == simd_none || n <= 0 || !weights_within(v, step, n, 31))
       return false;
-   int x;
-   if (cpu_has_avx2())
-      x = fade_row16_avx2(a, b, out, n, v, step);
-   else if (cpu_has_sse2())
-      x = fade_row16_sse2(a, b, out, n, v, step);
-   else
-      return false;
+   int x = 0;
+   if (!reads_back(out, a, n) && !reads_back(out, b, n))
+      x = KERNEL(path, fade_row16, a, b, out, n, v, step);
    v += static_cast<uint32_t>(x) * step;
    for (; x < n; x++, v += step) {
       const uint32_t s = static_cast<uint32_t>(scale5(static_cast<int32_t>(v) >> 16));
-      out[x] = static_cast<uint16_t>(pack16(blend_spread16(spread16(a[x]), spread16(b[x]), s)));
+      out[x] = static_cast<uint16_t>(blend_scaled16(a[x], b[x], s));
    }
    return true;
 }
 
 bool fade_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step)
 {
-   if (n <= 0 || !weights_within(v, step, n, 255))
+   const int path = simd_path();
+   if (path == simd_none || n <= 0 || !weights_within(v, step, n, 255))
       return false;
-   int x;
-   if (cpu_has_avx2())
-      x = fade_row32_avx2(a, b, out, n, v, step);
-   else if (cpu_has_sse2())
-      x = fade_row32_sse2(a, b, out, n, v, step);
-   else
-      return false;
+   int x = 0;
+   if (!reads_back(out, a, n) && !reads_back(out, b, n))
+      x = KERNEL(path, fade_row32, a, b, out, n, v, step);
    v += static_cast<uint32_t>(x) * step;
    for (; x < n; x++, v += step) {
       const uint32_t s = static_cast<uint32_t>(scale8(static_cast<int32_t>(v) >> 16));
@@ -178,3 +253,49 @@ bool fade_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n,
    }
    return true;
 }
+
+// The batch forms' kernels exist for x86-64 alone: the sampler's gathers for
+// AVX2, the splat blocks for SSE2 (which the AVX2 path has too).
+int sample_row16_simd(unsigned char *const *line, const wrap_side &w, const wrap_side &h, const float *xs,
+                      const float *ys, int n, uint16_t *out)
+{
+#ifdef __x86_64__
+   if (simd_path() == simd_avx2)
+      return sample_row16_avx2(line, w, h, xs, ys, n, out);
+#endif
+   return 0;
+}
+
+int sample_row32_simd(unsigned char *const *line, const wrap_side &w, const wrap_side &h, const float *xs,
+                      const float *ys, int n, uint32_t *out)
+{
+#ifdef __x86_64__
+   if (simd_path() == simd_avx2)
+      return sample_row32_avx2(line, w, h, xs, ys, n, out);
+#endif
+   return 0;
+}
+
+bool splat_blocks16_simd(const splat_block *blocks, int n, uint32_t colour)
+{
+#ifdef __x86_64__
+   if (simd_path() == simd_sse2 || simd_path() == simd_avx2) {
+      splat_blocks16_sse2(blocks, n, colour);
+      return true;
+   }
+#endif
+   return false;
+}
+
+bool splat_blocks32_simd(const splat_block *blocks, int n, uint32_t colour)
+{
+#ifdef __x86_64__
+   if (simd_path() == simd_sse2 || simd_path() == simd_avx2) {
+      splat_blocks32_sse2(blocks, n, colour);
+      return true;
+   }
+#endif
+   return false;
+}
+
+#endif

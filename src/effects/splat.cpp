@@ -3,11 +3,18 @@
 #include <climits>
 #include <cmath>
 
+#include "aa_line_counted.h"
 #include "batch.h"
+#include "checked.h"
 #include "effects.h"
 #include "packed.h"
-#ifdef TUBEFX_HAVE_SIMD
 #include "simd.h"
+
+// Each floating-point step is rounded as written, never fused into a
+// multiply-add: this pragma for the compilers that honour it, and
+// -ffp-contract=off (set on the target) for GCC, which does not.
+#ifdef __clang__
+#pragma STDC FP_CONTRACT OFF
 #endif
 
 namespace {
@@ -73,6 +80,50 @@ bool line_out_for_good(const BITMAP *bmp, float cx, float cy, float sx, float sy
    return axis_out_for_good(cx, sx, bmp->cl, bmp->cr) || axis_out_for_good(cy, sy, bmp->ct, bmp->cb);
 }
 
+// Where a line's position (x, y) is sure to fail the splat's clip test: x <
+// cl - 1 truncates below cl and x >= cr to cr - 1 or beyond, whatever the
+// signs (likewise y).  The float bounds are those values rounded outward, so
+// the test stays sure for any clip rectangle.
+struct clip_band {
+   float x_lo, x_hi, y_lo, y_hi;
+};
+
+float float_at_most(double v)
+{
+   float f = static_cast<float>(v);
+   return static_cast<double>(f) > v ? std::nextafter(f, -INFINITY) : f;
+}
+
+float float_at_least(double v)
+{
+   float f = static_cast<float>(v);
+   return static_cast<double>(f) < v ? std::nextafter(f, INFINITY) : f;
+}
+
+clip_band band_of(const BITMAP *bmp)
+{
+   return {float_at_most(double(bmp->cl) - 1.0), float_at_least(double(bmp->cr)),
+           float_at_most(double(bmp->ct) - 1.0), float_at_least(double(bmp->cb))};
+}
+
+// True for NaN, whose splat the clip test refuses anyway.
+bool in_band(const clip_band &b, float x, float y)
+{
+   return !(x < b.x_lo || x >= b.x_hi || y < b.y_lo || y >= b.y_hi);
+}
+
+// Whether a position outside the band, reached from the position before by
+// one more step, stays outside for good: it lies beyond a side and moves
+// away from it, or no longer moves (float sums of a fixed step are monotone,
+// and a sum that leaves the position as it was always will).
+bool band_left_for_good(const clip_band &b, float x, float y, float x_before, float y_before, float sx,
+                        float sy)
+{
+   bool stuck_x = x == x_before, stuck_y = y == y_before;
+   return (x < b.x_lo && (sx <= 0.0f || stuck_x)) || (x >= b.x_hi && (sx >= 0.0f || stuck_x)) ||
+          (y < b.y_lo && (sy <= 0.0f || stuck_y)) || (y >= b.y_hi && (sy >= 0.0f || stuck_y));
+}
+
 struct line_steps {
    int64_t n;
    float sx, sy;
@@ -93,97 +144,174 @@ line_steps steps_of(float x1, float y1, float x2, float y2)
    return st;
 }
 
-}   // namespace
-
-int splat16(BITMAP *bmp, float x, float y, uint16_t colour)
+// The splats, inlined into the lines' loops as well.
+// The four pixels of a splat's block, from column ix of rows iy (top) and
+// iy + 1 (bottom), blended toward the colour by the weights of the fractions
+// fx and fy: top-left, top-right, bottom-right, bottom-left; weight 0
+// rewrites too.
+[[gnu::always_inline]] inline void blend_block16(uint16_t *top, uint16_t *bottom, uint32_t fx, uint32_t fy,
+                                                 uint16_t colour)
 {
-   int ix = trunc_clip(x), iy = trunc_clip(y);
-   if (block_outside(bmp, ix, iy))
-      return 1;
-   uint32_t fx = fraction(x, 32.0f, 31), fy = fraction(y, 32.0f, 31);
    uint32_t s_tl = static_cast<uint32_t>(scale5(static_cast<int32_t>(((31 - fx) * (31 - fy)) >> 5)));
    uint32_t s_tr = static_cast<uint32_t>(scale5(static_cast<int32_t>(((31 - fy) * fx) >> 5)));
    uint32_t s_br = static_cast<uint32_t>(scale5(static_cast<int32_t>((fx * fy) >> 5)));
    uint32_t s_bl = static_cast<uint32_t>(scale5(static_cast<int32_t>(((31 - fx) * fy) >> 5)));
    uint32_t sc = spread16(colour);
-   uint16_t *top = reinterpret_cast<uint16_t *>(bmp->line[iy]) + ix;
-   uint16_t *bottom = reinterpret_cast<uint16_t *>(bmp->line[iy + 1]) + ix;
-   // Top-left, top-right, bottom-right, bottom-left; weight 0 rewrites too.
    top[0] = static_cast<uint16_t>(pack16(blend_spread16(spread16(top[0]), sc, s_tl)));
    top[1] = static_cast<uint16_t>(pack16(blend_spread16(spread16(top[1]), sc, s_tr)));
    bottom[1] = static_cast<uint16_t>(pack16(blend_spread16(spread16(bottom[1]), sc, s_br)));
    bottom[0] = static_cast<uint16_t>(pack16(blend_spread16(spread16(bottom[0]), sc, s_bl)));
-   return 0;
 }
 
-int splat32(BITMAP *bmp, float x, float y, int colour)
+[[gnu::always_inline]] inline void blend_block32(uint32_t *top, uint32_t *bottom, uint32_t fx, uint32_t fy,
+                                                 int colour)
 {
-   int ix = trunc_clip(x), iy = trunc_clip(y);
-   if (block_outside(bmp, ix, iy))
-      return 1;
-   uint32_t fx = fraction(x, 256.0f, 255), fy = fraction(y, 256.0f, 255);
    uint32_t s_tl = static_cast<uint32_t>(scale8(static_cast<int32_t>(((255 - fx) * (255 - fy)) >> 8)));
    uint32_t s_tr = static_cast<uint32_t>(scale8(static_cast<int32_t>(((255 - fy) * fx) >> 8)));
    uint32_t s_br = static_cast<uint32_t>(scale8(static_cast<int32_t>((fx * fy) >> 8)));
    uint32_t s_bl = static_cast<uint32_t>(scale8(static_cast<int32_t>(((255 - fx) * fy) >> 8)));
    uint32_t c = static_cast<uint32_t>(colour);
-   uint32_t *top = reinterpret_cast<uint32_t *>(bmp->line[iy]) + ix;
-   uint32_t *bottom = reinterpret_cast<uint32_t *>(bmp->line[iy + 1]) + ix;
    top[0] = blend_scaled32(top[0], c, s_tl);
    top[1] = blend_scaled32(top[1], c, s_tr);
    bottom[1] = blend_scaled32(bottom[1], c, s_br);
    bottom[0] = blend_scaled32(bottom[0], c, s_bl);
+}
+
+[[gnu::always_inline]] inline int splat16_at(BITMAP *bmp, float x, float y, uint16_t colour)
+{
+   int ix = trunc_clip(x), iy = trunc_clip(y);
+   if (block_outside(bmp, ix, iy))
+      return 1;
+   blend_block16(reinterpret_cast<uint16_t *>(bmp->line[iy]) + ix,
+                 reinterpret_cast<uint16_t *>(bmp->line[iy + 1]) + ix, fraction(x, 32.0f, 31),
+                 fraction(y, 32.0f, 31), colour);
    return 0;
 }
 
-int aa_line16(BITMAP *bmp, float x1, float y1, float x2, float y2, uint16_t colour)
+[[gnu::always_inline]] inline int splat32_at(BITMAP *bmp, float x, float y, int colour)
 {
-   if (!end_point_inside(bmp, x1, y1) && !end_point_inside(bmp, x2, y2))
+   int ix = trunc_clip(x), iy = trunc_clip(y);
+   if (block_outside(bmp, ix, iy))
       return 1;
-   line_steps st = steps_of(x1, y1, x2, y2);
-   if (st.n == 0) {
-      splat16(bmp, x1, y1, colour);
-      return 0;
-   }
-   float cx = x1, cy = y1;
-   for (int64_t i = 0; i < st.n; i++) {
-      if (splat16(bmp, cx, cy, colour) != 0 && line_out_for_good(bmp, cx, cy, st.sx, st.sy))
-         break;
-      cx = cx + st.sx;
-      cy = cy + st.sy;
-   }
+   blend_block32(reinterpret_cast<uint32_t *>(bmp->line[iy]) + ix,
+                 reinterpret_cast<uint32_t *>(bmp->line[iy + 1]) + ix, fraction(x, 256.0f, 255),
+                 fraction(y, 256.0f, 255), colour);
    return 0;
 }
 
-int aa_line32(BITMAP *bmp, float x1, float y1, float x2, float y2, int colour)
+}   // namespace
+
+int splat16(BITMAP *bmp, float x, float y, uint16_t colour)
 {
-   if (!end_point_inside(bmp, x1, y1) && !end_point_inside(bmp, x2, y2))
-      return 1;
-   line_steps st = steps_of(x1, y1, x2, y2);
-   float cx = x1, cy = y1;
-   for (int64_t i = 0; i < st.n; i++) {
-      if (splat32(bmp, cx, cy, colour) != 0 && line_out_for_good(bmp, cx, cy, st.sx, st.sy))
-         break;
-      cx = cx + st.sx;
-      cy = cy + st.sy;
-   }
-   return 0;
+   CHECK_CLIPPED(bmp, 16);
+   return splat16_at(bmp, x, y, colour);
+}
+
+int splat32(BITMAP *bmp, float x, float y, int colour)
+{
+   CHECK_CLIPPED(bmp, 32);
+   return splat32_at(bmp, x, y, colour);
 }
 
 namespace {
 
-// Whether a splat at (x, y) passes the clip test, and its block's top-left
-// pixel (ix, iy) when it does.
-bool block_at(const BITMAP *bmp, float x, float y, int &ix, int &iy)
+// One splat of the line's pixel size.
+[[gnu::always_inline]] inline int line_splat(BITMAP *bmp, bool wide, float x, float y, uint32_t colour)
 {
-   ix = trunc_clip(x);
-   iy = trunc_clip(y);
-   return !block_outside(bmp, ix, iy);
+   return wide ? splat32_at(bmp, x, y, static_cast<int>(colour))
+               : splat16_at(bmp, x, y, static_cast<uint16_t>(colour));
 }
 
-#ifdef TUBEFX_HAVE_SIMD
-// The SSE2 batches take the splats a chunk at a time: the blocks of the next
-// chunk are found and their rows prefetched while the blocks of this one are
+// From a refused position (x, y), step i of the line, adds the steps while
+// the next position is sure to be refused too, without a splat call: gives
+// the step whose position, stored at *x_at and *y_at, comes just before one
+// that may land, or n when none of the later ones can.  Kept out of the
+// line's loop, which rarely calls it.
+[[gnu::noinline]] int64_t skip_refused(const BITMAP *bmp, const line_steps &st, int64_t i, float x, float y,
+                                       float *x_at, float *y_at)
+{
+   *x_at = x;   // defined on every return, though only read on the first
+   *y_at = y;
+   if (line_out_for_good(bmp, x, y, st.sx, st.sy))
+      return st.n;
+   const clip_band band = band_of(bmp);
+   for (; i + 1 < st.n; i++) {
+      float nx = x + st.sx, ny = y + st.sy;
+      if (in_band(band, nx, ny)) {
+         *x_at = x;
+         *y_at = y;
+         return i;
+      }
+      if (band_left_for_good(band, nx, ny, x, y, st.sx, st.sy))
+         return st.n;
+      x = nx;
+      y = ny;
+   }
+   return st.n;
+}
+
+// The splats at (x1, y1) and at the n - 1 float sums of the steps after it.
+// After a refused splat the positions that are sure to be refused cost the
+// additions only, and the line ends once every later splat would be
+// refused; neither changes what is drawn.  Inlined into each pixel size's
+// entry, so that each has its own loop with the splat inside.
+[[gnu::always_inline]] inline line_run draw_line(BITMAP *bmp, bool wide, float x1, float y1, float x2,
+                                                 float y2, uint32_t colour)
+{
+   if (!end_point_inside(bmp, x1, y1) && !end_point_inside(bmp, x2, y2))
+      return {1, 0};
+   line_steps st = steps_of(x1, y1, x2, y2);
+   if (st.n == 0) {
+      // Less than one step: aa_line16 plots the start, aa_line32 nothing.
+      if (wide)
+         return {0, 0};
+      splat16_at(bmp, x1, y1, static_cast<uint16_t>(colour));
+      return {0, 1};
+   }
+   int64_t calls = 0;
+   float cx = x1, cy = y1;
+   for (int64_t i = 0; i < st.n; i++) {
+      calls++;
+      if (line_splat(bmp, wide, cx, cy, colour) != 0) {
+         float x, y;   // not cx, cy themselves: those stay in registers
+         i = skip_refused(bmp, st, i, cx, cy, &x, &y);
+         cx = x;
+         cy = y;
+      }
+      cx = cx + st.sx;
+      cy = cy + st.sy;
+   }
+   return {0, calls};
+}
+
+}   // namespace
+
+line_run aa_line16_counted(BITMAP *bmp, float x1, float y1, float x2, float y2, uint16_t colour)
+{
+   return draw_line(bmp, false, x1, y1, x2, y2, colour);
+}
+
+line_run aa_line32_counted(BITMAP *bmp, float x1, float y1, float x2, float y2, int colour)
+{
+   return draw_line(bmp, true, x1, y1, x2, y2, static_cast<uint32_t>(colour));
+}
+
+int aa_line16(BITMAP *bmp, float x1, float y1, float x2, float y2, uint16_t colour)
+{
+   CHECK_CLIPPED(bmp, 16);
+   return draw_line(bmp, false, x1, y1, x2, y2, colour).result;
+}
+
+int aa_line32(BITMAP *bmp, float x1, float y1, float x2, float y2, int colour)
+{
+   CHECK_CLIPPED(bmp, 32);
+   return draw_line(bmp, true, x1, y1, x2, y2, static_cast<uint32_t>(colour)).result;
+}
+
+namespace {
+
+// The batches take the splats a chunk at a time: the blocks of the next chunk
+// are found and their rows prefetched while the blocks of this one are
 // blended, so the cache misses of a chunk overlap.
 const int chunk = 32;
 
@@ -195,8 +323,8 @@ int find_blocks(const BITMAP *bmp, const float *xy, int from, int to, size_t pix
    int k = 0;
    for (int i = from; i < to; i++) {
       const float x = xy[2 * static_cast<size_t>(i)], y = xy[2 * static_cast<size_t>(i) + 1];
-      int ix, iy;
-      if (!block_at(bmp, x, y, ix, iy))
+      const int ix = trunc_clip(x), iy = trunc_clip(y);
+      if (block_outside(bmp, ix, iy))
          continue;
       splat_block &b = blocks[k++];
       b.top = bmp->line[iy] + static_cast<size_t>(ix) * pixel_bytes;
@@ -209,78 +337,61 @@ int find_blocks(const BITMAP *bmp, const float *xy, int from, int to, size_t pix
    return k;
 }
 
-int splats_sse2(BITMAP *bmp, const float *xy, int n, uint32_t colour, int bits)
+// Blends the blocks in order: the path's kernel, or blend_block16/32.
+void blend_blocks(const splat_block *blocks, int n, uint32_t colour, bool wide)
+{
+   if (wide ? splat_blocks32_simd(blocks, n, colour) : splat_blocks16_simd(blocks, n, colour))
+      return;
+   for (int i = 0; i < n; i++) {
+      const splat_block &b = blocks[i];
+      if (wide)
+         blend_block32(reinterpret_cast<uint32_t *>(b.top), reinterpret_cast<uint32_t *>(b.bottom), b.fx,
+                       b.fy, static_cast<int>(colour));
+      else
+         blend_block16(reinterpret_cast<uint16_t *>(b.top), reinterpret_cast<uint16_t *>(b.bottom), b.fx,
+                       b.fy, static_cast<uint16_t>(colour));
+   }
+}
+
+// splats16 (wide false) or splats32: the splats in order, returning how many
+// the clip test dropped.
+int splat_chunks(BITMAP *bmp, const float *xy, int n, uint32_t colour, bool wide)
 {
    splat_block blocks[2][chunk];
    int found[2] = {0, 0}, dropped = 0;
-   const size_t pixel_bytes = bits == 16 ? 2 : 4;
-   const float scale = bits == 16 ? 32.0f : 256.0f;
-   const uint32_t mask = bits == 16 ? 31 : 255;
+   const size_t pixel_bytes = wide ? 4 : 2;
+   const float scale = wide ? 256.0f : 32.0f;
+   const uint32_t mask = wide ? 255 : 31;
    const auto find = [&](int from, int slot) {
       const int to = n - from > chunk ? from + chunk : n;
       found[slot] = find_blocks(bmp, xy, from, to, pixel_bytes, scale, mask, blocks[slot]);
       dropped += to - from - found[slot];
    };
-   if (n > 0)
-      find(0, 0);
-   for (int from = 0, slot = 0; from < n; from += chunk, slot ^= 1) {
-      if (n - from > chunk)
+   if (n <= 0)
+      return 0;
+   find(0, 0);
+   for (int from = 0, slot = 0;; from += chunk, slot ^= 1) {
+      const bool last = n - from <= chunk;
+      if (!last)
          find(from + chunk, slot ^ 1);
-      if (bits == 16)
-         splat_blocks16_sse2(blocks[slot], found[slot], colour);
-      else
-         splat_blocks32_sse2(blocks[slot], found[slot], colour);
-      if (n - from <= chunk)
-         break;
+      blend_blocks(blocks[slot], found[slot], colour, wide);
+      if (last)
+         return dropped;
    }
-   return dropped;
 }
-#endif
-
-// How many splats ahead of the one drawn the plain batches prefetch: enough
-// cache misses in flight to cover the memory's latency.
-const int splats_ahead = 16;
 
 }   // namespace
 
-// The plain batches start fetching both rows of the block of the splat that
-// comes splats_ahead later (the prefetches sit in the loops themselves: a
-// function that only prefetches counts as doing nothing, and its calls are
-// dropped).
 int splats16(BITMAP *bmp, const float *xy, int n, uint16_t colour)
 {
-#ifdef TUBEFX_HAVE_SIMD
-   if (simd_path() >= simd_sse2)
-      return splats_sse2(bmp, xy, n, colour, 16);
-#endif
-   int dropped = 0;
-   for (int i = 0; i < n; i++) {
-      const float *p = xy + 2 * static_cast<size_t>(i);
-      int ix, iy;
-      if (i < n - splats_ahead && block_at(bmp, p[2 * splats_ahead], p[2 * splats_ahead + 1], ix, iy)) {
-         __builtin_prefetch(bmp->line[iy] + 2 * static_cast<size_t>(ix), 1);
-         __builtin_prefetch(bmp->line[iy + 1] + 2 * static_cast<size_t>(ix), 1);
-      }
-      dropped += splat16(bmp, p[0], p[1], colour);
-   }
-   return dropped;
+   CHECK_CLIPPED(bmp, 16);
+   CHECK_ARRAY(xy, n);
+   return splat_chunks(bmp, xy, n, colour, false);
 }
 
 int splats32(BITMAP *bmp, const float *xy, int n, int colour)
 {
-#ifdef TUBEFX_HAVE_SIMD
-   if (simd_path() >= simd_sse2)
-      return splats_sse2(bmp, xy, n, static_cast<uint32_t>(colour), 32);
-#endif
-   int dropped = 0;
-   for (int i = 0; i < n; i++) {
-      const float *p = xy + 2 * static_cast<size_t>(i);
-      int ix, iy;
-      if (i < n - splats_ahead && block_at(bmp, p[2 * splats_ahead], p[2 * splats_ahead + 1], ix, iy)) {
-         __builtin_prefetch(bmp->line[iy] + 4 * static_cast<size_t>(ix), 1);
-         __builtin_prefetch(bmp->line[iy + 1] + 4 * static_cast<size_t>(ix), 1);
-      }
-      dropped += splat32(bmp, p[0], p[1], colour);
-   }
-   return dropped;
+   CHECK_CLIPPED(bmp, 32);
+   CHECK_ARRAY(xy, n);
+   return splat_chunks(bmp, xy, n, static_cast<uint32_t>(colour), true);
 }

@@ -1,10 +1,9 @@
 #include <allegro.h>
 
+#include "checked.h"
 #include "effects.h"
 #include "packed.h"
-#ifdef TUBEFX_HAVE_SIMD
 #include "simd.h"
-#endif
 
 // The blend16 weight of a level in the 16-bit routines: the share of the
 // routine's own pixel, 31 (no effect) for levels 0..7 down to 0 (full
@@ -16,6 +15,8 @@ static int32_t own_weight16(int level)
 
 void tint16(const BITMAP *src, BITMAP *dst, int colour, int level)
 {
+   CHECK_BITMAP(dst, 16);
+   CHECK_SIZED(src, 16, dst->w, dst->h, "dst", "src at least as large as dst");
    const uint32_t s = static_cast<uint32_t>(scale5(own_weight16(level)));
    const uint32_t sc = spread16(static_cast<uint32_t>(colour));
    const int w = dst->w;
@@ -23,10 +24,8 @@ void tint16(const BITMAP *src, BITMAP *dst, int colour, int level)
    for (int y = 0; y < dst->h; y++) {
       const uint16_t *in = reinterpret_cast<const uint16_t *>(src->line[y]);
       uint16_t *out = reinterpret_cast<uint16_t *>(dst->line[y]);
-#ifdef TUBEFX_HAVE_SIMD
       if (tint_row16_simd(static_cast<uint32_t>(colour), in, out, w, s))
          continue;
-#endif
       // blend16(colour, in[x], k); in[x] is read before out[x] is written,
       // so src may be dst.
       for (int x = 0; x < w; x++)
@@ -36,6 +35,7 @@ void tint16(const BITMAP *src, BITMAP *dst, int colour, int level)
 
 void smear_rows16(BITMAP *bmp, int level)
 {
+   CHECK_BITMAP(bmp, 16);
    const uint32_t s = static_cast<uint32_t>(scale5(own_weight16(level)));
    const int w = bmp->w;
    if (w < 2)
@@ -56,6 +56,7 @@ void smear_rows16(BITMAP *bmp, int level)
 
 void smear_rows32(BITMAP *bmp, int level)
 {
+   CHECK_BITMAP(bmp, 32);
    const int32_t weight = level & 255;
    if (weight == 0)
       return;

@@ -1,0 +1,261 @@
+#include "bench_common.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <tuple>
+
+#ifdef TUBEFX_HAVE_SIMD
+#include "simd.h"
+#endif
+
+std::string size_name(size2 s)
+{
+   return std::to_string(s.w) + "x" + std::to_string(s.h);
+}
+
+// ---- pictures ------------------------------------------------------------------
+
+namespace {
+
+BITMAP *new_bitmap(int depth, int w, int h)
+{
+   BITMAP *b = create_bitmap_ex(depth, w, h);
+   if (!b) {
+      std::fprintf(stderr, "bench_effects: out of memory for a %dx%d bitmap\n", w, h);
+      std::exit(1);
+   }
+   return b;
+}
+
+BITMAP *make_picture(int depth, int w, int h, unsigned seed)
+{
+   BITMAP *b = new_bitmap(depth, w, h);
+   std::mt19937 rng(seed);
+   for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+         const int n = int(rng() % 64);
+         const int r = (x * 255 / (w > 1 ? w - 1 : 1) + n) & 255,
+                   g = (y * 255 / (h > 1 ? h - 1 : 1) + n) & 255;
+         const int bl = int((rng() & 3) ? (x + y + n) & 255 : rng() & 255);
+         if (depth == 16) {
+            const int p = (r >> 3) << 11 | (g >> 2) << 5 | (bl >> 3);
+            reinterpret_cast<uint16_t *>(b->line[y])[x] = uint16_t(p == 0xF81F ? 0xF81E : p);
+         } else {
+            reinterpret_cast<uint32_t *>(b->line[y])[x] = uint32_t(r << 16 | g << 8 | bl);
+         }
+      }
+   return b;
+}
+
+}   // namespace
+
+BITMAP *picture(int depth, int w, int h, unsigned seed)
+{
+   // Benchmarks are set up again for every repetition: each picture is made
+   // once and copied.
+   static std::map<std::tuple<int, int, int, unsigned>, BITMAP *> made;
+   BITMAP *&master = made[{depth, w, h, seed}];
+   if (!master)
+      master = make_picture(depth, w, h, seed);
+   return copy_of(master);
+}
+
+BITMAP *copy_of(BITMAP *src)
+{
+   BITMAP *b = new_bitmap(bitmap_color_depth(src), src->w, src->h);
+   blit(src, b, 0, 0, 0, 0, src->w, src->h);
+   return b;
+}
+
+int pixel_bytes(BITMAP *b)
+{
+   return bitmap_color_depth(b) / 8;
+}
+
+int pitch(BITMAP *b)
+{
+   return b->h > 1 ? int(b->line[1] - b->line[0]) : b->w * pixel_bytes(b);
+}
+
+uint32_t px(BITMAP *b, int x, int y)
+{
+   return pixel_bytes(b) == 2 ? reinterpret_cast<uint16_t *>(b->line[y])[x]
+                              : reinterpret_cast<uint32_t *>(b->line[y])[x];
+}
+
+int max_channel_diff(BITMAP *a, BITMAP *b)
+{
+   int worst = 0;
+   const bool wide = pixel_bytes(a) == 4;
+   const int shift[3] = {wide ? 16 : 11, wide ? 8 : 5, 0};
+   const uint32_t mask[3] = {wide ? 255u : 31u, wide ? 255u : 63u, wide ? 255u : 31u};
+   for (int y = 0; y < a->h; y++)
+      for (int x = 0; x < a->w; x++) {
+         const uint32_t p = px(a, x, y), q = px(b, x, y);
+         for (int c = 0; c < 3; c++) {
+            const int d = std::abs(int(p >> shift[c] & mask[c]) - int(q >> shift[c] & mask[c]));
+            worst = d > worst ? d : worst;
+         }
+      }
+   return worst;
+}
+
+bool same_pixels(BITMAP *a, BITMAP *b)
+{
+   for (int y = 0; y < a->h; y++)
+      if (std::memcmp(a->line[y], b->line[y], size_t(a->w) * size_t(pixel_bytes(a))) != 0)
+         return false;
+   return true;
+}
+
+long changed_pixels(BITMAP *a, BITMAP *b)
+{
+   long n = 0;
+   for (int y = 0; y < a->h; y++)
+      for (int x = 0; x < a->w; x++)
+         n += px(a, x, y) != px(b, x, y);
+   return n;
+}
+
+bool check_once(benchmark::State &state, const std::string &key, const std::function<check_result()> &check)
+{
+   static std::map<std::string, check_result> done;
+   auto it = done.find(key);
+   if (it == done.end())
+      it = done.emplace(key, check()).first;
+   for (const auto &c : it->second.counters)
+      state.counters[c.first] = c.second;
+   if (!it->second.error.empty()) {
+      state.SkipWithError(it->second.error.c_str());
+      return false;
+   }
+   return true;
+}
+
+void peer_close(check_result &r, BITMAP *got, BITMAP *want, int steps)
+{
+   const int d = max_channel_diff(got, want);
+   r.counters["max_channel_diff"] = d;
+   if (d > steps)
+      r.error = "result differs from ours by " + std::to_string(d) + " channel steps (at most " +
+                std::to_string(steps) + " expected)";
+}
+
+void peer_drew_alike(check_result &r, long theirs, long ours)
+{
+   r.counters["changed_pixels_vs_ours"] = ours > 0 ? double(theirs) / double(ours) : 0.0;
+   if (ours <= 0 || theirs * 4 < ours || theirs > ours * 4)
+      r.error = "changed " + std::to_string(theirs) + " pixels where ours changed " + std::to_string(ours);
+}
+
+void set_pixels(benchmark::State &state, size2 s)
+{
+   state.counters["pixels"] = double(s.w) * s.h;
+   state.SetItemsProcessed(int64_t(state.iterations()) * s.w * s.h);
+}
+
+void set_items(benchmark::State &state, int n)
+{
+   state.counters["items"] = n;
+   state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
+// ---- inputs ----------------------------------------------------------------------
+
+std::vector<float> splat_points(size2 s, int n, unsigned seed)
+{
+   std::mt19937 rng(seed);
+   // The block's top-left corner lies in [0, w - 1) x [0, h - 1).
+   std::uniform_real_distribution<float> x(0.0f, float(s.w - 1)), y(0.0f, float(s.h - 1));
+   std::vector<float> xy(size_t(n) * 2);
+   for (int i = 0; i < n; i++) {
+      xy[size_t(i) * 2] = std::fmin(x(rng), float(s.w - 1) - 0x1p-8f);
+      xy[size_t(i) * 2 + 1] = std::fmin(y(rng), float(s.h - 1) - 0x1p-8f);
+   }
+   return xy;
+}
+
+std::vector<float> line_ends(size2 s, int n, unsigned seed)
+{
+   std::mt19937 rng(seed);
+   const float m = line_length + 1.0f;
+   std::uniform_real_distribution<float> x(m, float(s.w) - m - 1.0f), y(m, float(s.h) - m - 1.0f),
+      angle(0.0f, 6.2831853f);
+   std::vector<float> e(size_t(n) * 4);
+   for (int i = 0; i < n; i++) {
+      const float x1 = x(rng), y1 = y(rng), t = angle(rng);
+      float *p = &e[size_t(i) * 4];
+      p[0] = x1;
+      p[1] = y1;
+      p[2] = x1 + line_length * std::cos(t);
+      p[3] = y1 + line_length * std::sin(t);
+   }
+   return e;
+}
+
+rotozoom rotozoom_of()
+{
+   // Whole multiples of 2^-16, so that pixman's 16.16 fixed point holds the
+   // same transform exactly and its steps do not drift from ours.
+   auto fixed = [](double v) { return std::round(v * 65536.0) / 65536.0; };
+   const double zoom = 0.75, angle = 0.35;
+   return {fixed(zoom * std::cos(angle)), fixed(zoom * std::sin(angle)), fixed(4.0 * texture_side + 0.3),
+           fixed(4.0 * texture_side + 0.7)};
+}
+
+void rotozoom_row(const rotozoom &r, int v, int n, float *xs, float *ys)
+{
+   const float a = float(r.a), b = float(r.b);
+   const float x0 = float(r.ox - r.b * (v + 0.5) - 0.5), y0 = float(r.oy + r.a * (v + 0.5) - 0.5);
+   for (int u = 0; u < n; u++) {
+      const float c = float(u) + 0.5f;
+      xs[u] = x0 + a * c;
+      ys[u] = y0 + b * c;
+   }
+}
+
+// ---- the paths -------------------------------------------------------------------
+
+#ifdef TUBEFX_HAVE_SIMD
+std::vector<int> paths_to_time()
+{
+   std::vector<int> p{simd_none};
+   if (simd_best() >= simd_sse2)
+      p.push_back(simd_sse2);
+   if (simd_best() >= simd_avx2)
+      p.push_back(simd_avx2);
+   return p;
+}
+const char *path_label(int path)
+{
+   return path == simd_avx2 ? "avx2" : path == simd_sse2 ? "sse2" : "scalar";
+}
+void use_path(int path)
+{
+   set_simd_path(path);
+}
+int path_in_force()
+{
+   // Read before any benchmark forces a path.
+   static const int p = simd_path();
+   return p;
+}
+#else
+std::vector<int> paths_to_time()
+{
+   return {0};
+}
+const char *path_label(int)
+{
+   return "scalar";
+}
+void use_path(int) {}
+int path_in_force()
+{
+   return 0;
+}
+#endif
