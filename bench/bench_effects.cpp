@@ -34,32 +34,26 @@ void register_peers();
 namespace {
 
 // ---- calls that have batch forms ----------------------------------------------
-// Until the toolkit has sample_wrap_row16/32 and splats16/32 (the per-point
-// calls in order, in one call), these loops make those calls under the same
-// benchmark names; each body becomes the one batch call.
+// The batch forms under the names the benchmarks use.
 
 void sample_row16(const BITMAP *tex, const float *xs, const float *ys, int n, uint16_t *out)
 {
-   for (int i = 0; i < n; i++)
-      out[i] = uint16_t(sample_wrap16(tex, xs[i], ys[i]));
+   sample_wrap_row16(tex, xs, ys, n, out);
 }
 
 void sample_row32(const BITMAP *tex, const float *xs, const float *ys, int n, uint32_t *out)
 {
-   for (int i = 0; i < n; i++)
-      out[i] = uint32_t(sample_wrap32(tex, xs[i], ys[i]));
+   sample_wrap_row32(tex, xs, ys, n, out);
 }
 
 void run_splats16(BITMAP *bmp, const float *xy, int n, uint16_t colour)
 {
-   for (int i = 0; i < n; i++)
-      splat16(bmp, xy[size_t(i) * 2], xy[size_t(i) * 2 + 1], colour);
+   splats16(bmp, xy, n, colour);
 }
 
 void run_splats32(BITMAP *bmp, const float *xy, int n, int colour)
 {
-   for (int i = 0; i < n; i++)
-      splat32(bmp, xy[size_t(i) * 2], xy[size_t(i) * 2 + 1], colour);
+   splats32(bmp, xy, n, colour);
 }
 
 // ---- ours --------------------------------------------------------------------------
