@@ -495,8 +495,8 @@ TEST_P(on_path, smears_on_odd_row_tables_match_scalar)
          auto draw = [&](BITMAP *parent) {
             BITMAP *bmp = create_sub_bitmap(parent, 0, 0, w, h);
             for (int y = 0; y < h; y++)
-               bmp->line[y] = c.row_of_y[0] < 0 ? parent->line[0] + y * (depth / 8)
-                                                : parent->line[c.row_of_y[y]];
+               bmp->line[y] =
+                  c.row_of_y[0] < 0 ? parent->line[0] + y * (depth / 8) : parent->line[c.row_of_y[y]];
             (depth == 16 ? smear_rows16 : smear_rows32)(bmp, level);
             destroy_bitmap(bmp);
          };

@@ -371,8 +371,8 @@ TEST(aa_line, matches_its_splat_calls_on_overlapping_rows)
          const bool end_in = 0 <= x2 && x2 < w - 1 && 0 <= y2 && y2 < h - 1;
          if (start_in || end_in) {
             const double dx = double(x2) - double(x1), dy = double(y2) - double(y1);
-            const int64_t n = std::max(std::llabs(int64_t(std::trunc(dx + 0.5))),
-                                       std::llabs(int64_t(std::trunc(dy + 0.5))));
+            const int64_t n =
+               std::max(std::llabs(int64_t(std::trunc(dx + 0.5))), std::llabs(int64_t(std::trunc(dy + 0.5))));
             if (n == 0 && bits == 16)
                splat(bmp[0], x1, y1, colour);
             float cx = x1, cy = y1;
