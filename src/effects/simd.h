@@ -102,6 +102,8 @@ int blend_row16_neon(const uint16_t *a, const uint16_t *b, uint16_t *out, int n,
 int tint_row16_neon(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s);
 int fade_row16_neon(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step);
 int fade_row32_neon(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step);
+int smear_rows16_neon(unsigned char *const *rows, int w, int h, uint32_t s);
+int smear_rows32_neon(unsigned char *const *rows, int w, int h, uint32_t s);
 
 #else
 
