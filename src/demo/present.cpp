@@ -104,6 +104,14 @@ void present_frame(const BITMAP *frame)
    blit(picture, screen, 0, 0, where.x, where.y, where.w, where.h);
 }
 
+void present_wait()
+{
+   if (direct)
+      xshow_wait();
+   else
+      vsync();   // on X: waits until the library's connection has been served
+}
+
 void stop_present()
 {
    if (direct)

@@ -31,6 +31,9 @@ bool start_present(const placement &p);
 // Copies the frame to the screen, scaled.
 void present_frame(const BITMAP *frame);
 
+// Returns once the picture sent last is on the screen.
+void present_wait();
+
 // Before the mode changes or the library shuts down.
 void stop_present();
 

@@ -138,6 +138,13 @@ void xshow_put()
    sent = true;
 }
 
+void xshow_wait()
+{
+   if (sent)
+      XSync(dpy, False);
+   sent = false;
+}
+
 void xshow_close()
 {
    if (!dpy)

@@ -19,6 +19,9 @@ unsigned *xshow_pixels(long *pitch);
 // Sends the picture to the window (without waiting for the server).
 void xshow_put();
 
+// Returns once the server has drawn the picture sent last.
+void xshow_wait();
+
 void xshow_close();
 
 #endif
