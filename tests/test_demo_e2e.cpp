@@ -240,13 +240,17 @@ Window named_demo_window()
    return 0;
 }
 
-// The visible 320x200 window that shows the frames (fullscreen: a child of
-// the full-screen window; windowed: the named window itself).
+// On the 640x480 server the demo fills the screen, fullscreen or in a
+// window the library's configuration chose: 2x2 blocks, 640x400 at (0, 40).
+const int screen_w = 640, screen_h = 480, block = 2, picture_y = 40;
+
+// The visible window that shows the frames, the size of the screen.
 Window frame_window()
 {
    for (Window w : all_windows()) {
       XWindowAttributes a;
-      if (XGetWindowAttributes(x, w, &a) && a.map_state == IsViewable && a.width == 320 && a.height == 200)
+      if (XGetWindowAttributes(x, w, &a) && a.map_state == IsViewable && a.width == screen_w &&
+          a.height == screen_h)
          return w;
    }
    return 0;
@@ -266,7 +270,7 @@ frame_look look_at_frame()
    Window w = frame_window();
    if (!w)
       return look;
-   XImage *img = XGetImage(x, w, 0, 0, 320, 200, AllPlanes, ZPixmap);
+   XImage *img = XGetImage(x, w, 0, picture_y, 320 * block, 200 * block, AllPlanes, ZPixmap);
    if (!img)
       return look;
    look.found = true;
@@ -274,7 +278,7 @@ frame_look look_at_frame()
    long black = 0;
    for (int yy = 0; yy < 200; yy++)
       for (int xx = 0; xx < 320; xx++) {
-         unsigned long p = XGetPixel(img, xx, yy);
+         unsigned long p = XGetPixel(img, xx * block, yy * block);
          colours.insert(p);
          black += p == 0;
       }

@@ -91,16 +91,9 @@ bool set_mode(bool window, bool first)
    int w = window ? p.w : desktop_w, h = window ? p.h : desktop_h;
    if (set_gfx_mode(card, w, h, 0, 0) != 0)
       return false;
+   // The library's configuration may choose a window for the automatic
+   // driver: it is then the size of the desktop, the picture centred in it.
    windowed = is_windowed_mode() != 0;
-   if (windowed != window) {
-      // The library's configuration chose the other kind: place the picture for it.
-      o.window = windowed;
-      choose_placement(o, desktop_w, desktop_h, p);
-      if (windowed) {
-         p.x = (SCREEN_W - p.w) / 2;
-         p.y = (SCREEN_H - p.h) / 2;
-      }
-   }
    set_window_title("tube_demo");
    if (!start_present(p))
       fail();
