@@ -317,6 +317,7 @@ struct demo_options {
    std::string typed_ahead;        // written to the terminal before the start
    std::string trace_file;         // run under strace, the retrace waits recorded here
    std::string config_dir;         // the library's configuration directory (ALLEGRO)
+   std::vector<std::string> args;  // the demo's command line
 };
 
 demo_options with_input(input in)
@@ -428,8 +429,14 @@ void start_demo(demo &d, const demo_options &o)
          unsetenv("DISPLAY");
       else
          setenv("DISPLAY", display.c_str(), 1);
+      std::vector<std::string> argv_text = {"tube_demo"};
+      argv_text.insert(argv_text.end(), o.args.begin(), o.args.end());
+      std::vector<char *> argv;
+      for (auto &a : argv_text)
+         argv.push_back(a.data());
+      argv.push_back(nullptr);
       if (o.trace_file.empty()) {
-         execl(TUBE_DEMO_PATH, "tube_demo", static_cast<char *>(nullptr));
+         execv(TUBE_DEMO_PATH, argv.data());
          _exit(127);
       }
       // LeakSanitizer cannot run under ptrace (a sanitizer build would fail
@@ -864,6 +871,85 @@ TEST_F(demo_e2e, no_display)
       ASSERT_TRUE(wait_exit(d, 5s)) << "hangs";
       EXPECT_EQ(describe_status(d.status), "exit status 1") << d.err_text;
       EXPECT_NE(d.err_text.find(r.mentions), std::string::npos) << d.err_text;
+      EXPECT_TRUE(terminal_restored(d));
+      kill_demo(d);
+   }
+}
+
+// ---- the command line ---------------------------------------------------------------
+
+// --help and --version answer on stdout with status 0, option errors with
+// a reason and the usage on stderr and status 2; none opens a window.
+TEST_F(demo_e2e, command_line_answers_without_a_window)
+{
+   struct row {
+      std::vector<std::string> args;
+      int status;
+      const char *says;   // on the terminal (0) or stderr (2)
+   };
+   const row rows[] = {
+      {{"--help"}, 0, "usage: tube_demo"},
+      {{"--version"}, 0, "tube_demo " TUBE_DEMO_VERSION},
+      {{"--bogus"}, 2, "unknown option \"--bogus\""},
+      {{"--scale=0"}, 2, "--scale needs a whole number from 1 to 16"},
+      {{"--scale=3"}, 2, "--scale=3 gives a 960x600 picture, larger than the 640x480 screen"},
+      {{"--window", "--aspect", "--scale=3"}, 2, "--scale=3 gives a 960x800"},
+   };
+   for (const row &r : rows) {
+      SCOPED_TRACE(r.args[0]);
+      demo &d = new_demo();
+      demo_options o;
+      o.args = r.args;
+      start_demo(d, o);
+      bool saw_window = false;
+      auto end = clock_type::now() + 5s;
+      while (!poll_demo(d) && clock_type::now() < end) {
+         saw_window = saw_window || named_window_viewable();
+         std::this_thread::sleep_for(2ms);
+      }
+      ASSERT_TRUE(wait_exit(d, 1s)) << "still running";
+      EXPECT_EQ(describe_status(d.status), "exit status " + std::to_string(r.status));
+      const std::string &text = r.status == 0 ? d.terminal_out : d.err_text;
+      EXPECT_NE(text.find(r.says), std::string::npos) << text;
+      if (r.status == 2) {
+         EXPECT_NE(d.err_text.find("usage: tube_demo"), std::string::npos) << d.err_text;
+         EXPECT_EQ(d.err_text.find('\n'), d.err_text.find("\nusage:")) << "one line of reason: " << d.err_text;
+      }
+      EXPECT_FALSE(saw_window);
+      EXPECT_TRUE(terminal_restored(d));
+      kill_demo(d);
+   }
+}
+
+// --window opens a window the size of the picture, named tube_demo: 320x200
+// within 90% of 640x480, or 640x400 at --scale=2; a key ends it.
+TEST_F(demo_e2e, window_takes_the_size_of_the_picture)
+{
+   struct row {
+      std::vector<std::string> args;
+      int w, h;
+   };
+   for (const row &r : {row{{"--window"}, 320, 200}, row{{"--scale=2", "--window"}, 640, 400}}) {
+      SCOPED_TRACE(r.args.size() == 1 ? "--window" : "--scale=2 --window");
+      demo &d = new_demo();
+      demo_options o;
+      o.args = r.args;
+      start_demo(d, o);
+      ASSERT_TRUE(wait_raw_mode(d)) << d.err_text;
+      auto end = clock_type::now() + 5s;
+      while (!named_window_viewable() && !poll_demo(d) && clock_type::now() < end)
+         std::this_thread::sleep_for(10ms);
+      std::this_thread::sleep_for(300ms);
+      Window w = named_demo_window();
+      XWindowAttributes a;
+      ASSERT_TRUE(w && XGetWindowAttributes(x, w, &a)) << "no window; " << d.err_text;
+      EXPECT_EQ(a.map_state, IsViewable);
+      EXPECT_EQ(a.width, r.w);
+      EXPECT_EQ(a.height, r.h);
+      ASSERT_FALSE(poll_demo(d)) << describe_status(d.status) << d.err_text;
+      ASSERT_EQ(write(d.master, "q", 1), 1);
+      ASSERT_TRUE(wait_exit(d, 3s));
+      EXPECT_EQ(describe_status(d.status), "exit status 0") << d.err_text;
       EXPECT_TRUE(terminal_restored(d));
       kill_demo(d);
    }
