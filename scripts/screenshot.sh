@@ -17,26 +17,18 @@ out=$out_dir/screenshot.png
 cmake --build "$build" -j "$(nproc)" --target tube_demo texture
 
 tmp=$(mktemp -d)
-xvfb=""
+. scripts/xvfb.sh
 demo=""
 cleanup() {
    exec 4>&- 2>/dev/null || true
    [ -n "$demo" ] && kill "$demo" 2>/dev/null || true
-   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+   xvfb_stop
    wait 2>/dev/null || true
    rm -rf "$tmp"
 }
 trap cleanup EXIT
 
-# The server picks a free display and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-   [ -s "$tmp/display" ] && break
-   sleep 0.1
-done
-[ -s "$tmp/display" ] || { echo "screenshot.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$tmp/display")"
+xvfb_start 1920x1080x24 || exit 1
 
 # The demo reads its key from a pipe held open here.
 mkfifo "$tmp/keys"

@@ -23,23 +23,14 @@ san=false
 $san || command -v valgrind >/dev/null || skip "no valgrind (scripts/deps.sh installs it)"
 
 work=$(mktemp -d)
-xvfb=
+. "$source/scripts/xvfb.sh"
 cleanup() {
-   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+   xvfb_stop
    rm -rf "$work"
 }
 trap cleanup EXIT
 
-# The server picks a free display and writes its number on descriptor 3.
-Xvfb -displayfd 3 -screen 0 640x480x16 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-   [ -s "$work/display" ] && break
-   kill -0 "$xvfb" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
-   sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$(head -n1 "$work/display")"
+xvfb_start 640x480x16 || fail "Xvfb did not start"
 
 if $san; then
    export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1

@@ -81,15 +81,6 @@ uint32_t ref_mix(int depth, uint32_t a, uint32_t b, int weight)
    return depth == 16 ? ref_blend16(a, b, weight) : ref_blend32(a, b, weight);
 }
 
-std::vector<uint32_t> pixels(const BITMAP *bmp, int w, int h)
-{
-   std::vector<uint32_t> v;
-   for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++)
-         v.push_back(get_px(bmp, x, y));
-   return v;
-}
-
 // The expected w x h area from the sources' pixels (taken before the call).
 std::vector<uint32_t> ref_fade(int depth, const std::vector<uint32_t> &a, const std::vector<uint32_t> &b,
                                int w, int h, const corners &c)
@@ -122,15 +113,6 @@ void fade(int depth, BITMAP *dst, const BITMAP *src1, const BITMAP *src2, const 
                    << "): " << hex(get_px(bmp, x, y)) << ", was " << hex(was);
       }
    return ::testing::AssertionSuccess();
-}
-
-BITMAP *filled(int depth, int w, int h, uint32_t px)
-{
-   BITMAP *bmp = create_bitmap_ex(depth, w, h);
-   for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++)
-         put_px(bmp, x, y, px);
-   return bmp;
 }
 
 // ---- reading the weight back ------------------------------------------------------
@@ -351,7 +333,6 @@ TEST(corner_fade, size_comes_from_src1_or_dst)
       EXPECT_TRUE(outside_unchanged(d.bmp, dst_before, w, h));
       destroy_bitmap(a);
       destroy_bitmap(b);
-      destroy_guarded(d);
    }
 }
 
@@ -387,9 +368,6 @@ void random_case(rng_t &rng, int depth, int w, int h, const corners &c)
    ASSERT_TRUE(same_pixels(pixels(dst, w, h), want, w));
    ASSERT_TRUE(outside_unchanged(dst, dst_before, w, h));
    ASSERT_TRUE(guard_intact(g1) && guard_intact(g2) && guard_intact(gd)) << "written outside a bitmap";
-   destroy_guarded(g1);
-   destroy_guarded(g2);
-   destroy_guarded(gd);
 }
 
 TEST(corner_fade, matches_reference)
@@ -444,9 +422,6 @@ TEST(corner_fade, extreme_corners_stay_inside)
             fade(depth, d.bmp, a.bmp, b.bmp, {tl, tl, br, br});
             fade(depth, d.bmp, a.bmp, b.bmp, {tl, br, tl, br});
             ASSERT_TRUE(guard_intact(a) && guard_intact(b) && guard_intact(d));
-            destroy_guarded(a);
-            destroy_guarded(b);
-            destroy_guarded(d);
          }
 }
 
@@ -466,9 +441,6 @@ TEST(corner_fade, empty_size_writes_nothing)
             corner_fade32(measured.bmp, other.bmp, src2.bmp, 128, 128, 128, 128);
          EXPECT_TRUE(same_pixels(pixels(other.bmp, 5, 5), before, 5));
          EXPECT_TRUE(guard_intact(measured) && guard_intact(other) && guard_intact(src2));
-         destroy_guarded(measured);
-         destroy_guarded(other);
-         destroy_guarded(src2);
       }
 }
 

@@ -7,7 +7,6 @@
 #include "tube.h"
 
 #include <climits>
-#include <sstream>
 
 namespace {
 
@@ -16,20 +15,6 @@ BITMAP *copy_of(BITMAP *src)
    BITMAP *b = create_bitmap(src->w, src->h);
    blit(src, b, 0, 0, 0, 0, src->w, src->h);
    return b;
-}
-
-// "" when equal, else the first differing pixel.
-std::string first_difference(BITMAP *got, BITMAP *want)
-{
-   for (int y = 0; y < want->h; y++)
-      for (int x = 0; x < want->w; x++)
-         if (get_px(got, x, y) != get_px(want, x, y)) {
-            std::ostringstream s;
-            s << "(" << x << ", " << y << ") got " << hex(get_px(got, x, y)) << " want "
-              << hex(get_px(want, x, y));
-            return s.str();
-         }
-   return "";
 }
 
 std::string show(const tube_box &b)
@@ -163,11 +148,11 @@ TEST_F(frame, tube_is_the_box_then_112_triangles_far_to_near)
       BITMAP *a = copy_of(start), *b = copy_of(start);
       draw_tube(a, texture);
       draw_by_hand(b, texture, stated);
-      EXPECT_EQ(first_difference(a, b), "");
+      EXPECT_TRUE(same_bitmap(a, b));
       for (variant &v : wrong) {
          blit(start, b, 0, 0, 0, 0, 320, 200);
          draw_by_hand(b, texture, v.d);
-         v.differed |= first_difference(a, b) != "";
+         v.differed |= !same_bitmap(a, b);
       }
       destroy_bitmap(a);
       destroy_bitmap(b);
@@ -199,7 +184,7 @@ TEST_F(frame, trail_mixes_22_32_of_the_frame_shown_before)
 
       compose_frame();
       ASSERT_EQ(draw_buffer, old_draw);
-      EXPECT_EQ(first_difference(prev_buffer, shown), "") << "the frame shown before was changed";
+      EXPECT_TRUE(same_bitmap(prev_buffer, shown)) << "the frame shown before was changed";
       int mixed = 0;
       for (int y = 0; y < 200; y++)
          for (int x = 0; x < 320; x++) {

@@ -33,15 +33,6 @@ std::vector<unsigned char> read_all(const std::filesystem::path &p)
    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool same(const BITMAP *a, const BITMAP *b)
-{
-   for (int y = 0; y < a->h; y++)
-      for (int x = 0; x < a->w; x++)
-         if (get_px(a, x, y) != get_px(b, x, y))
-            return false;
-   return true;
-}
-
 }   // namespace
 
 TEST(fuzz_regressions, every_finding_is_refused_or_loads_cleanly)
@@ -69,7 +60,7 @@ TEST(fuzz_regressions, every_finding_is_refused_or_loads_cleanly)
          int got = load_fitted(target, path.c_str(), pal);
          EXPECT_EQ(got, want) << "into " << target->w << "x" << target->h;
          if (want != 0) {
-            EXPECT_TRUE(same(target, before)) << "the target changed";
+            EXPECT_TRUE(same_bitmap(target, before)) << "the target changed";
             EXPECT_EQ(std::memcmp(pal, pal_before, sizeof pal), 0) << "the palette changed";
          }
          EXPECT_EQ(load_fitted_mem(target, bytes.data(), bytes.size(), pal), got) << "in memory";

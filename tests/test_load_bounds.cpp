@@ -22,58 +22,19 @@ namespace {
 const int64_t MiB = 1024 * 1024;
 const int64_t slack = MiB;   // the library's small allocations around a load
 
-struct temp_dir {
-   std::string path;
-   temp_dir()
-   {
-      char tmpl[] = "/tmp/test_load_bounds.XXXXXX";
-      const char *p = mkdtemp(tmpl);
-      path = p ? p : "";
-   }
-   ~temp_dir()
-   {
-      if (!path.empty())
-         std::system(("rm -rf '" + path + "'").c_str());
-   }
-};
-
-void put16(std::vector<uint8_t> &b, size_t at, int v)
-{
-   b[at] = uint8_t(v & 0xFF);
-   b[at + 1] = uint8_t(v >> 8 & 0xFF);
-}
-
-// A PCX header of w x h, 8 bits per pixel in `planes` planes.
-std::vector<uint8_t> header(int w, int h, int planes, int bytes_per_line)
-{
-   std::vector<uint8_t> b(128, 0);
-   b[0] = 10;
-   b[1] = 5;
-   b[2] = 1;
-   b[3] = 8;
-   put16(b, 8, w - 1);
-   put16(b, 10, h - 1);
-   b[65] = uint8_t(planes);
-   put16(b, 66, bytes_per_line);
-   return b;
-}
-
 // Run-length data of h lines of `line` bytes in runs of up to 63.
 void append_runs(std::vector<uint8_t> &b, long line, long h)
 {
    for (long y = 0; y < h; y++)
-      for (long x = 0; x < line; x += 63) {
-         long n = line - x < 63 ? line - x : 63;
-         b.push_back(uint8_t(0xC0 | n));
-         b.push_back(uint8_t(0x40 + y % 64));
-      }
+      pcx_append_run(b, uint8_t(0x40 + y % 64), line);
 }
 
 void append_palette(std::vector<uint8_t> &b)
 {
-   b.push_back(12);
+   std::vector<uint8_t> rgb;
    for (int i = 0; i < 768; i++)
-      b.push_back(uint8_t(i % 64 * 4));
+      rgb.push_back(uint8_t(i % 64 * 4));
+   pcx_append_palette(b, rgb);
 }
 
 // A file: `head` bytes, then zeros (a hole) up to `size` less the tail's
@@ -144,11 +105,11 @@ TEST(load_bounds, files_taken_at_the_limits_allocate_within_the_stated_bound)
 {
    temp_dir dir;
    ASSERT_FALSE(dir.path.empty());
-   std::vector<uint8_t> wide24 = header(8192, 2048, 3, 8192), wide8 = header(8192, 2048, 1, 8192);
+   std::vector<uint8_t> wide24 = pcx_header(8192, 2048, 3, 8192), wide8 = pcx_header(8192, 2048, 1, 8192);
    append_runs(wide24, 3L * 8192, 2048);
    append_runs(wide8, 8192, 2048);
    append_palette(wide8);
-   std::vector<uint8_t> tiny = header(1, 1, 1, 1), palette;
+   std::vector<uint8_t> tiny = pcx_header(1, 1, 1, 1), palette;
    tiny.push_back(0x21);
    append_palette(palette);
    struct row {
@@ -184,15 +145,15 @@ TEST(load_bounds, hostile_files_are_refused_at_once_without_large_allocations)
 {
    temp_dir dir;
    ASSERT_FALSE(dir.path.empty());
-   std::vector<uint8_t> claimed = header(8192, 2048, 3, 8192), endless = claimed;
+   std::vector<uint8_t> claimed = pcx_header(8192, 2048, 3, 8192), endless = claimed;
    for (int i = 0; i < 512; i++)
       claimed.push_back(uint8_t(0xC0 | 63)), claimed.push_back(0x55);
    // Zero-length runs (code 0xC0) move no pixel: 8 MiB of them never end a line.
    for (int i = 0; i < 4 * 1024 * 1024; i++)
       endless.push_back(0xC0), endless.push_back(0x00);
-   std::vector<uint8_t> no_marker = header(4, 4, 1, 4);
+   std::vector<uint8_t> no_marker = pcx_header(4, 4, 1, 4);
    append_runs(no_marker, 4, 4);
-   std::vector<uint8_t> absurd = header(65535, 65535, 3, 65535);
+   std::vector<uint8_t> absurd = pcx_header(65535, 65535, 3, 65535);
    absurd.resize(absurd.size() + 4096, 0xFF);
    struct row {
       pcx_layout layout;
@@ -206,7 +167,7 @@ TEST(load_bounds, hostile_files_are_refused_at_once_without_large_allocations)
       {{"zeros, the largest size taken", {}, load_fitted_max_file, {}}, false},
       {{"zeros, one byte over the largest size", {}, load_fitted_max_file + 1, {}}, false},
       {{"zeros, 1 GiB", {}, 1024 * MiB, {}}, false},
-      {{"a valid header over 1 GiB of zeros", header(8192, 2048, 3, 8192), 1024 * MiB, {}}, false},
+      {{"a valid header over 1 GiB of zeros", pcx_header(8192, 2048, 3, 8192), 1024 * MiB, {}}, false},
    };
    BITMAP *target = create_bitmap_ex(16, 64, 64);
    for (const row &r : rows) {

@@ -286,13 +286,9 @@ void destroy_twin(twin &t)
 
 ::testing::AssertionResult same_bitmaps(const twin &t)
 {
-   const BITMAP *s = t.scalar.parent, *v = t.simd.parent;
-   for (int y = 0; y < s->h; y++)
-      for (int x = 0; x < s->w; x++)
-         if (get_px(s, x, y) != get_px(v, x, y))
-            return ::testing::AssertionFailure()
-                   << "pixel (" << x - t.scalar.guard << ", " << y - t.scalar.guard << ") is "
-                   << hex(get_px(v, x, y)) << ", scalar " << hex(get_px(s, x, y));
+   ::testing::AssertionResult same = same_bitmap(t.simd.parent, t.scalar.parent);
+   if (!same)
+      return same << " (parent coordinates, guard " << t.scalar.guard << "; want: the scalar path)";
    if (!guard_intact(t.simd))
       return ::testing::AssertionFailure() << "a guard pixel was written";
    return ::testing::AssertionSuccess();

@@ -28,21 +28,15 @@ image snapshot(const BITMAP *bmp)
 {
    image im{
       bitmap_color_depth(const_cast<BITMAP *>(bmp)), bmp->w, bmp->h, bmp->cl, bmp->ct, bmp->cr, bmp->cb, {}};
-   for (int y = 0; y < bmp->h; y++)
-      for (int x = 0; x < bmp->w; x++)
-         im.px.push_back(get_px(bmp, x, y));
+   im.px = pixels(bmp);
    return im;
 }
 
 // "" when the bitmap holds the image, else the first differing pixel.
 std::string difference(const BITMAP *bmp, image &im)
 {
-   for (int y = 0; y < bmp->h; y++)
-      for (int x = 0; x < bmp->w; x++)
-         if (get_px(bmp, x, y) != im.at(x, y))
-            return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                   hex(get_px(bmp, x, y)) + ", want " + hex(im.at(x, y));
-   return "";
+   ::testing::AssertionResult same = same_pixels(pixels(bmp), im.px, im.w);
+   return same ? "" : same.message();
 }
 
 // "" when no pixel outside the clip rectangle differs from `before`.

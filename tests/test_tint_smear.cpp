@@ -17,15 +17,6 @@ int ref_k(int level)
    return 31 - (level & 255) / 8;
 }
 
-std::vector<uint32_t> pixels(const BITMAP *bmp)
-{
-   std::vector<uint32_t> v;
-   for (int y = 0; y < bmp->h; y++)
-      for (int x = 0; x < bmp->w; x++)
-         v.push_back(get_px(bmp, x, y));
-   return v;
-}
-
 // dst pixel (x, y) = blend16(colour, src pixel (x, y), k) over dst's area.
 std::vector<uint32_t> ref_tint16(const std::vector<uint32_t> &src, int src_w, int w, int h, uint32_t colour,
                                  int level)
@@ -66,15 +57,6 @@ std::vector<uint32_t> ref_smear32(std::vector<uint32_t> px, int w, int h, int le
 int random_level(rng_t &rng)
 {
    return biased_int(rng, 0, 255) + 256 * (int(rng() % 5) - 2);
-}
-
-BITMAP *filled(int depth, int w, int h, uint32_t px)
-{
-   BITMAP *bmp = create_bitmap_ex(depth, w, h);
-   for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++)
-         put_px(bmp, x, y, px);
-   return bmp;
 }
 
 BITMAP *row_bitmap(int depth, const std::vector<uint32_t> &row)
@@ -162,8 +144,6 @@ TEST(tint16, matches_reference)
          ASSERT_TRUE(same_pixels(pixels(s.bmp), before, s.bmp->w)) << "src was written";
       }
       ASSERT_TRUE(guard_intact(s));
-      destroy_guarded(d);
-      destroy_guarded(s);
    }
 }
 
@@ -246,7 +226,6 @@ TEST(smear_rows, match_reference)
       }
       ASSERT_TRUE(same_pixels(pixels(g.bmp), want, w));
       ASSERT_TRUE(guard_intact(g)) << "written outside the bitmap";
-      destroy_guarded(g);
    }
 }
 

@@ -1,11 +1,10 @@
+// The fitted load: the whole image stretched over the whole target, files at
+// the limits taken, every bad file refused with the target and the palette
+// untouched.
 #include "support.h"
-#include <allegro.h>
 
 #include "effects.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,204 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// ============================================================================
-// trail_blend16
-// ============================================================================
-
 namespace {
-
-const int area_w = 320, area_h = 200;
-
-void fill(BITMAP *bmp, uint32_t v)
-{
-   for (int y = 0; y < bmp->h; y++)
-      for (int x = 0; x < bmp->w; x++)
-         put_px(bmp, x, y, v);
-}
-
-std::vector<uint32_t> snapshot(const BITMAP *bmp)
-{
-   std::vector<uint32_t> px;
-   for (int y = 0; y < bmp->h; y++)
-      for (int x = 0; x < bmp->w; x++)
-         px.push_back(get_px(bmp, x, y));
-   return px;
-}
-
-// "" when bmp still holds the snapshot, else the first differing pixel.
-std::string first_change(const BITMAP *bmp, const std::vector<uint32_t> &before)
-{
-   for (int y = 0; y < bmp->h; y++)
-      for (int x = 0; x < bmp->w; x++) {
-         uint32_t was = before[size_t(y) * bmp->w + x], now = get_px(bmp, x, y);
-         if (was != now)
-            return "(" + std::to_string(x) + ", " + std::to_string(y) + ") was " + hex(was) + " now " +
-                   hex(now);
-      }
-   return "";
-}
-
-// "" when every pixel of the 320x200 area of frame is `want`.
-std::string first_not(const BITMAP *frame, uint32_t want)
-{
-   for (int y = 0; y < area_h; y++)
-      for (int x = 0; x < area_w; x++)
-         if (get_px(frame, x, y) != want)
-            return "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + hex(get_px(frame, x, y)) +
-                   ", want " + hex(want);
-   return "";
-}
-
-}   // namespace
-
-TEST(trail_blend16, equal_frames_are_unchanged)
-{
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   BITMAP *trail = create_bitmap_ex(16, area_w, area_h);
-   BITMAP *frame = create_bitmap_ex(16, area_w, area_h);
-   fill_random(trail, rng);
-   blit(trail, frame, 0, 0, 0, 0, area_w, area_h);
-   std::vector<uint32_t> before = snapshot(frame);
-   trail_blend16(trail, frame);
-   EXPECT_EQ(first_change(frame, before), "");
-   destroy_bitmap(trail);
-   destroy_bitmap(frame);
-}
-
-TEST(trail_blend16, white_and_black)
-{
-   struct row {
-      uint32_t trail, frame, want;
-   };
-   const row rows[] = {
-      {0xFFFF, 0x0000, 0xAD76},   // red 21, green 43, blue 22
-      {0x0000, 0xFFFF, 0x4A69},   // red 9, green 19, blue 9
-   };
-   BITMAP *trail = create_bitmap_ex(16, area_w, area_h);
-   BITMAP *frame = create_bitmap_ex(16, area_w, area_h);
-   for (const row &r : rows) {
-      SCOPED_TRACE("trail " + hex(r.trail) + " over frame " + hex(r.frame));
-      fill(trail, r.trail);
-      fill(frame, r.frame);
-      trail_blend16(trail, frame);
-      EXPECT_EQ(first_not(frame, r.want), "");
-      EXPECT_EQ(first_not(trail, r.trail), "") << "the trail was written";
-   }
-   destroy_bitmap(trail);
-   destroy_bitmap(frame);
-}
-
-// Each result is the next call's trail; the frame is set to the same image
-// before every call.  The fixed point is reached after exactly 10 calls.
-TEST(trail_blend16, repeated_application_settles_after_ten_calls)
-{
-   struct row {
-      uint32_t start, image, settled;
-   };
-   const row rows[] = {
-      {0x0000, 0xFFFF, make16(28, 60, 31)},   // never white
-      {0xFFFF, 0x0000, make16(0, 0, 0)},
-   };
-   for (const row &r : rows) {
-      SCOPED_TRACE("image " + hex(r.image) + " over start " + hex(r.start));
-      BITMAP *a = create_bitmap_ex(16, area_w, area_h);
-      BITMAP *b = create_bitmap_ex(16, area_w, area_h);
-      fill(a, r.start);
-      BITMAP *trail = a, *frame = b;
-      for (int call = 1; call <= 40; call++) {
-         fill(frame, r.image);
-         trail_blend16(trail, frame);
-         uint32_t got = get_px(frame, 0, 0);
-         ASSERT_EQ(first_not(frame, got), "") << "call " << call << ": the area is not uniform";
-         if (call < 10)
-            ASSERT_NE(got, r.settled) << "settled already after call " << call;
-         else
-            ASSERT_EQ(got, r.settled) << "after call " << call << " got " << hex(got);
-         std::swap(trail, frame);
-      }
-      destroy_bitmap(a);
-      destroy_bitmap(b);
-   }
-}
-
-// Bitmaps larger than the area, and a frame that is a sub-bitmap (rows not
-// contiguous): exactly the 320x200 area follows the reference, nothing else
-// of either bitmap changes.
-TEST(trail_blend16, random_against_reference_and_nothing_outside_the_area)
-{
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   struct row {
-      int w, h;
-      bool sub;
-   };
-   const row rows[] = {
-      {area_w, area_h, true}, {area_w + 37, area_h + 11, false}, {area_w + 1, area_h + 1, true}};
-   for (const row &r : rows) {
-      SCOPED_TRACE(std::to_string(r.w) + "x" + std::to_string(r.h) + (r.sub ? " sub-bitmap" : ""));
-      for (int round = 0; round < 3; round++) {
-         guarded g = make_guarded(16, r.w, r.h, r.sub ? 5 : 0);
-         BITMAP *frame = r.sub ? g.bmp : g.parent;
-         BITMAP *trail = create_bitmap_ex(16, r.w + 3, r.h + 2);
-         fill_random(frame, rng);
-         fill_random(trail, rng);
-         std::vector<uint32_t> before = snapshot(frame), trail_before = snapshot(trail);
-
-         trail_blend16(trail, frame);
-
-         ASSERT_TRUE(guard_intact(g));
-         ASSERT_EQ(first_change(trail, trail_before), "") << "the trail was written";
-         for (int y = 0; y < r.h; y++)
-            for (int x = 0; x < r.w; x++) {
-               uint32_t f = before[size_t(y) * r.w + x];
-               uint32_t want = x < area_w && y < area_h ? ref_blend16(f, get_px(trail, x, y), 22) : f;
-               uint32_t got = get_px(frame, x, y);
-               ASSERT_EQ(hex(got), hex(want)) << "at (" << x << ", " << y << "): frame " << hex(f)
-                                              << ", trail " << hex(get_px(trail, x, y));
-            }
-         destroy_bitmap(trail);
-         destroy_guarded(g);
-      }
-   }
-}
-
-// ============================================================================
-// load_fitted
-// ============================================================================
-
-namespace {
-
-// A fresh directory for the test's files, removed afterwards.
-struct temp_dir {
-   std::string path;
-   temp_dir()
-   {
-      char tmpl[] = "/tmp/test_load_trail.XXXXXX";
-      const char *p = mkdtemp(tmpl);
-      path = p ? p : "";
-   }
-   ~temp_dir()
-   {
-      if (!path.empty())
-         std::system(("rm -rf '" + path + "'").c_str());
-   }
-   std::string file(const std::string &name) const
-   {
-      return path + "/" + name;
-   }
-};
-
-void write_file(const std::string &path, const std::vector<uint8_t> &bytes)
-{
-   FILE *f = std::fopen(path.c_str(), "wb");
-   ASSERT_NE(f, nullptr) << path;
-   size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
-   std::fclose(f);
-   ASSERT_EQ(written, bytes.size()) << path;
-}
 
 // The source of the loads: the image is cut into solid blocks, so that
 // where a target pixel falls within a block its colour is unambiguous.
@@ -349,7 +151,7 @@ TEST(load_fitted, stretches_the_whole_image_over_the_whole_target)
       PALETTE stored;
       std::vector<uint32_t> want = save_blocks(path, r.depth, r.w, r.h, stored, rng);
       BITMAP *target = create_bitmap_ex(16, r.tw, r.th);
-      fill(target, 0x1234);
+      clear_to_color(target, 0x1234);
       PALETTE got;
       fill_palette(got, 7);
 
@@ -368,67 +170,6 @@ TEST(load_fitted, stretches_the_whole_image_over_the_whole_target)
    }
 }
 
-namespace {
-
-// A well-formed PCX written byte by byte: 8 bits per pixel in `planes`
-// planes, run-length encoded line by line (no run crosses a scan line),
-// followed by the marker 12 and a 256-colour palette unless it is 24-bit.
-struct pcx_file {
-   int w, h, planes, bytes_per_line;
-   std::vector<uint8_t> bytes;
-};
-
-void put16(std::vector<uint8_t> &b, size_t at, int v)
-{
-   b[at] = uint8_t(v & 0xFF);
-   b[at + 1] = uint8_t(v >> 8 & 0xFF);
-}
-
-pcx_file make_pcx(int w, int h, int planes, int bytes_per_line = -1)
-{
-   pcx_file p{w, h, planes, bytes_per_line >= 0 ? bytes_per_line : w, std::vector<uint8_t>(128, 0)};
-   std::vector<uint8_t> &b = p.bytes;
-   b[0] = 10;   // manufacturer
-   b[1] = 5;    // version
-   b[2] = 1;    // run-length encoding
-   b[3] = 8;    // bits per pixel per plane
-   put16(b, 4, 0);
-   put16(b, 6, 0);
-   put16(b, 8, w - 1);
-   put16(b, 10, h - 1);
-   b[65] = uint8_t(planes);
-   put16(b, 66, p.bytes_per_line);
-   put16(b, 68, 1);
-   // Bands of 0x21 and 0xC5 (the latter needs a run code even alone), 5
-   // bytes wide in small images and 50 in large ones, shifted on odd rows.
-   int band = w * h > 10000 ? 50 : 5;
-   std::vector<uint8_t> coded[2];
-   for (int odd = 0; odd < 2; odd++) {
-      std::vector<uint8_t> line;
-      for (int i = 0; i < p.bytes_per_line * planes; i++)
-         line.push_back((i / band + odd) % 2 ? 0xC5 : 0x21);
-      for (size_t i = 0; i < line.size();) {
-         size_t n = 1;
-         while (i + n < line.size() && n < 63 && line[i + n] == line[i])
-            n++;
-         if (n > 1 || line[i] >= 0xC0)
-            coded[odd].push_back(uint8_t(0xC0 | n));
-         coded[odd].push_back(line[i]);
-         i += n;
-      }
-   }
-   for (int y = 0; y < h; y++)
-      b.insert(b.end(), coded[y % 2].begin(), coded[y % 2].end());
-   if (planes != 3) {
-      b.push_back(12);
-      for (int i = 0; i < 768; i++)
-         b.push_back(uint8_t(i * 7 % 256));
-   }
-   return p;
-}
-
-}   // namespace
-
 // Files at the limits of what is taken: they load.
 TEST(load_fitted, takes_files_at_the_limits)
 {
@@ -446,7 +187,7 @@ TEST(load_fitted, takes_files_at_the_limits)
    for (const row &r : rows) {
       SCOPED_TRACE(r.name);
       std::string path = dir.file("limit.pcx");
-      write_file(path, r.pcx.bytes);
+      ASSERT_TRUE(write_file(path, r.pcx.bytes));
       BITMAP *target = create_bitmap_ex(16, 16, 16);
       PALETTE pal;
       EXPECT_EQ(load_fitted(target, path.c_str(), pal), 0);
@@ -548,7 +289,7 @@ TEST(load_fitted, refuses_bad_files_and_leaves_the_target_untouched)
          std::vector<uint8_t> b = r.file;
          for (const patch &p : r.patches) {
             if (p.word)
-               put16(b, p.at, p.value);
+               pcx_put16(b, p.at, p.value);
             else
                b[p.at] = uint8_t(p.value);
          }
@@ -556,19 +297,19 @@ TEST(load_fitted, refuses_bad_files_and_leaves_the_target_untouched)
             b.resize(size_t(r.keep));
          else
             b.resize(b.size() - size_t(r.cut));
-         write_file(path, b);
+         ASSERT_TRUE(write_file(path, b));
       }
 
       BITMAP *target = create_bitmap_ex(16, 24, 17);
       fill_random(target, rng);
-      std::vector<uint32_t> before = snapshot(target);
+      std::vector<uint32_t> before = pixels(target);
       PALETTE pal, pal_before;
       fill_palette(pal, 33);
       fill_palette(pal_before, 33);
 
       EXPECT_EQ(load_fitted(target, path.c_str(), pal), r.result);
 
-      EXPECT_EQ(first_change(target, before), "");
+      EXPECT_TRUE(same_pixels(pixels(target), before, target->w));
       std::string why;
       EXPECT_TRUE(same_palette(pal, pal_before, why)) << why;
       destroy_bitmap(target);
@@ -579,7 +320,7 @@ TEST(load_fitted, refuses_bad_files_and_leaves_the_target_untouched)
 
    // The well-formed files that the cases patch do load.
    for (int planes : {1, 3}) {
-      write_file(path, make_pcx(good_w, good_h, planes).bytes);
+      ASSERT_TRUE(write_file(path, make_pcx(good_w, good_h, planes).bytes));
       BITMAP *target = create_bitmap_ex(16, 24, 17);
       PALETTE pal;
       EXPECT_EQ(load_fitted(target, path.c_str(), pal), 0) << planes << " planes";
@@ -594,10 +335,10 @@ TEST(load_fitted, refuses_an_unreadable_file)
    temp_dir dir;
    ASSERT_FALSE(dir.path.empty());
    std::string path = dir.file("locked.pcx");
-   write_file(path, make_pcx(4, 4, 1).bytes);
+   ASSERT_TRUE(write_file(path, make_pcx(4, 4, 1).bytes));
    ASSERT_EQ(chmod(path.c_str(), 0), 0);
    BITMAP *target = create_bitmap_ex(16, 8, 8);
-   fill(target, 0x5A5A);
+   clear_to_color(target, 0x5A5A);
    PALETTE pal;
    EXPECT_EQ(load_fitted(target, path.c_str(), pal), 1);
    for (int y = 0; y < 8; y++)
@@ -612,7 +353,7 @@ TEST(load_fitted, refuses_a_target_of_another_depth)
    temp_dir dir;
    ASSERT_FALSE(dir.path.empty());
    std::string path = dir.file("ok.pcx");
-   write_file(path, make_pcx(4, 4, 3).bytes);
+   ASSERT_TRUE(write_file(path, make_pcx(4, 4, 3).bytes));
    BITMAP *target = create_bitmap_ex(32, 8, 8);
    for (int y = 0; y < 8; y++)
       for (int x = 0; x < 8; x++)

@@ -1,0 +1,227 @@
+// The end-to-end harness: real programs on real, private X servers.
+//
+//   X servers    start_xvfb(server, w, h, depth) starts an Xvfb of any size
+//                and depth on a free display (through scripts/xvfb.sh, as
+//                the shell tests do) and connects to it; several may run at
+//                once; the record ends its server when it goes.
+//   processes    start_process(p, program) runs the demo or any program
+//                (command(args) builds one) with arguments, environment and
+//                working directory, stdin on a pseudo-terminal, a pipe or
+//                /dev/null, and collects stdout and stderr; send_input(),
+//                wait_exit(p, limit), run(program, limit), describe_status();
+//                the record kills the process's whole group when it goes.
+//                As a job (program::as_job) Ctrl-Z on its terminal stops it
+//                as at a shell prompt; stops show in p.stopped.
+//   terminal     raw_mode_on(), terminal_restored(), unread_input().
+//   windows      all_windows(), find_window_named(), find_viewable_window(),
+//                window_geometry(), send_close_message(); xdotool and other
+//                X tools through run_tool().
+//   screenshots  grab_root() and grab() as arrays of 0xRRGGBB pixels,
+//                crop(), write_ppm() to look at one; look_at() and textured()
+//                tell whether the tube's texture shows.
+//   waiting      wait_until(condition, limit): every wait has a deadline.
+//   the demo     demo_program(server, args) runs the built tube_demo from
+//                the build directory (where XMetal.pcx lies) on a server;
+//                traced() runs a program under strace and retrace_waits()
+//                reads back the time of every frame's retrace wait.
+//
+// Plain records and functions; the records that own a process or a server
+// end it in their destructor, so a failed assertion leaves nothing running.
+// Link the e2e library (tests/CMakeLists.txt); tests/test_demo_e2e.cpp shows
+// it in use.
+#ifndef TUBEFX_E2E_H
+#define TUBEFX_E2E_H
+
+#include <X11/Xlib.h>
+// Names that Xlib defines as macros and GoogleTest uses.
+#undef None
+#undef Bool
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// ---- waiting ----------------------------------------------------------------------
+// Checks `condition` at once and then every `step` until it holds or `limit`
+// has passed; returns whether it held.
+bool wait_until(const std::function<bool()> &condition, std::chrono::milliseconds limit,
+                std::chrono::milliseconds step = std::chrono::milliseconds(5));
+
+// ---- processes --------------------------------------------------------------------
+
+enum class stdin_from {
+   terminal,   // a new pseudo-terminal, the process's controlling terminal, on 0, 1 and 2
+   pipe,       // a pipe held open here (send_input, close_input); stdout to a pipe
+   dev_null,   // /dev/null; stdout to a pipe
+};
+
+// What to run and how.
+struct program {
+   std::vector<std::string> args;   // args[0] is the program, looked up on PATH when it has no '/'
+   std::string dir;                 // the working directory; "" keeps the test's
+   std::vector<std::string> env;    // applied in order: "NAME=value" sets, "NAME" unsets; the rest inherited
+   stdin_from in = stdin_from::terminal;
+   std::string input;          // written to the terminal or the pipe before it runs
+   bool close_stdin = false;   // pipe: closed right after `input` (end of file)
+   // terminal: run it as a shell runs a foreground job, in its own process
+   // group under a session leader that stands in for the shell, so that
+   // Ctrl-Z ("\x1a" on the terminal) stops it as at a shell prompt (a
+   // session leader's own group is orphaned, and the kernel drops the
+   // terminal's stop signals there); kill(-p.pid, SIGCONT) resumes it, as fg.
+   bool as_job = false;
+};
+
+// The program `args` with stdin `in`, everything else as above.
+program command(std::vector<std::string> args, stdin_from in = stdin_from::terminal);
+
+// A running (or ended) process.  Not copyable; ends the process on scope exit.
+struct process {
+   pid_t pid = -1;            // the program; leads its own process group (and session, unless a job)
+   pid_t leader = -1;         // as a job: the session leader standing in for the shell
+   int job_fd = -1;           // as a job: the leader's reports of the program's stops and end
+   int terminal = -1;         // the pseudo-terminal's master side
+   int terminal_slave = -1;   // its slave side, kept open here to read the settings
+   int stdin_pipe = -1;       // the write end of the stdin pipe, until closed
+   int out_fd = -1, err_fd = -1;
+   std::string out;        // stdout so far (on a terminal: what it wrote there)
+   std::string err;        // stderr so far
+   termios before{};       // the terminal's settings before the start
+   bool done = false;      // it has ended; status is its wait status
+   bool stopped = false;   // stopped by a signal and not continued since
+   int status = 0;
+
+   process() = default;
+   process(const process &) = delete;
+   process &operator=(const process &) = delete;
+   ~process();
+};
+
+// Starts it; on failure (no such program, a directory that cannot be entered,
+// ...) nothing runs and the result says why.
+::testing::AssertionResult start_process(process &p, const program &spec);
+// Collects its output and notices a stop, a continue or its end; true once ended.
+bool poll_process(process &p);
+// Waits for its end; then kills whatever it left in its process group.
+bool wait_exit(process &p, std::chrono::milliseconds limit);
+// SIGKILL to its process group, reaped, every descriptor closed.
+void kill_process(process &p);
+// Bytes to its terminal or its stdin pipe; false when not all were written.
+bool send_input(process &p, const std::string &bytes);
+// Closes the stdin pipe: end of file.
+void close_input(process &p);
+// "exit status 0", "killed by signal Terminated", ...
+std::string describe_status(int status);
+
+struct run_result {
+   bool finished = false;   // ended within the limit (else it was killed)
+   int status = -1;
+   std::string out, err;   // err also says why it could not start
+};
+// Runs it to its end, at most `limit`.
+run_result run(const program &spec, std::chrono::milliseconds limit);
+// Runs an X tool (xdotool, xwininfo, ...) on a display, stdin /dev/null;
+// returns its wait status, or -1 when it could not run or took too long.
+int run_tool(const std::vector<std::string> &args, const std::string &display,
+             std::chrono::milliseconds limit = std::chrono::seconds(5));
+bool on_path(const std::string &tool);
+
+// ---- the terminal -----------------------------------------------------------------
+// Canonical mode and echo are off.
+bool raw_mode_on(const process &p);
+// Every setting as it was before the start.
+::testing::AssertionResult terminal_restored(const process &p);
+// What still waits to be read on the terminal (read without waiting).
+std::string unread_input(const process &p);
+
+// ---- X servers ----------------------------------------------------------------------
+
+struct xvfb {
+   std::string display;    // ":N" once it accepts connections
+   Display *x = nullptr;   // our own connection; errors about vanished windows are ignored
+   pid_t server = -1;      // the Xvfb process
+   process helper;         // scripts/xvfb.sh: ends the server when its stdin closes
+   std::string problem;    // why there is no server
+
+   xvfb() = default;
+   xvfb(const xvfb &) = delete;
+   xvfb &operator=(const xvfb &) = delete;
+   ~xvfb();
+};
+
+// A private server with one screen of w x h pixels of the given depth (16,
+// 24, ...); false with s.problem set when there is none.
+bool start_xvfb(xvfb &s, int w, int h, int depth);
+void stop_xvfb(xvfb &s);
+
+// ---- windows --------------------------------------------------------------------------
+
+// Every window below the root, depth first.
+std::vector<Window> all_windows(Display *x);
+// The first window whose WM_NAME is `name`, or 0.
+Window find_window_named(Display *x, const std::string &name);
+// The first viewable window of w x h pixels, or 0.
+Window find_viewable_window(Display *x, int w, int h);
+
+struct window_info {
+   bool exists = false, viewable = false;
+   int x = 0, y = 0;   // the top-left corner on the screen
+   int w = 0, h = 0;
+};
+window_info window_geometry(Display *x, Window w);
+// The WM_DELETE_WINDOW message a window manager sends for the close button.
+void send_close_message(Display *x, Window w);
+
+// ---- screenshots ------------------------------------------------------------------------
+
+// Pixels row by row as 0xRRGGBB; channels of fewer bits are widened by
+// repeating their top bits, so 0 stays 0, the top value becomes 0xFF and a
+// 5-6-5 pixel is the top bits of each channel.
+struct screenshot {
+   int w = 0, h = 0;
+   std::vector<uint32_t> px;
+   uint32_t at(int x, int y) const
+   {
+      return px[size_t(y) * size_t(w) + size_t(x)];
+   }
+};
+
+// The w x h area at (left, top) of a window; empty when it cannot be read.
+screenshot grab(Display *x, Window w, int left, int top, int width, int height);
+// The whole screen.
+screenshot grab_root(Display *x);
+screenshot crop(const screenshot &s, int left, int top, int width, int height);
+// A binary PPM, for `convert x.ppm x.png` and a look.
+bool write_ppm(const screenshot &s, const std::string &path);
+
+// How a picture looks.
+struct look {
+   bool found = false;   // there was a picture
+   size_t colours = 0;
+   double black_share = 1.0;
+};
+look look_at(const screenshot &s);
+// The tube's texture shows: at least 64 colours, less than a tenth black.
+bool textured(const look &l);
+
+// ---- the demo ---------------------------------------------------------------------------
+
+std::string demo_path();        // the built tube_demo
+std::string demo_build_dir();   // the directory holding it and XMetal.pcx
+// tube_demo with `args`, run from the build directory on the server's
+// display, on a terminal, without the library's configuration (ALLEGRO unset).
+program demo_program(const xvfb &s, const std::vector<std::string> &args = {});
+// The same program under strace, which records the time of every retrace
+// wait (an absolute clock_nanosleep on CLOCK_MONOTONIC) in trace_file.
+// LeakSanitizer is off there: it cannot run under ptrace.
+program traced(program p, const std::string &trace_file);
+// The retrace waits in a trace: the wall-clock time of each, in seconds.
+std::vector<double> retrace_waits(const std::string &trace_file);
+
+#endif
