@@ -11,7 +11,8 @@
 //                wait_exit(p, limit), run(program, limit), describe_status();
 //                the record kills the process's whole group when it goes.
 //                As a job (program::as_job) Ctrl-Z on its terminal stops it
-//                as at a shell prompt; stops show in p.stopped.
+//                as at a shell prompt; stops show in p.stopped.  The terminal
+//                need not be its controlling one (program::controlling).
 //   terminal     raw_mode_on(), terminal_restored(), unread_input().
 //   windows      all_windows(), find_window_named(), find_viewable_window(),
 //                window_geometry(), send_close_message(); xdotool and other
@@ -76,6 +77,10 @@ struct program {
    // session leader's own group is orphaned, and the kernel drops the
    // terminal's stop signals there); kill(-p.pid, SIGCONT) resumes it, as fg.
    bool as_job = false;
+   // terminal: false puts the program in a session of its own with the
+   // terminal on 0, 1 and 2 but not as its controlling terminal, as
+   // `setsid program` from a shell does.  No job control then (as_job ignored).
+   bool controlling = true;
 };
 
 // The program `args` with stdin `in`, everything else as above.
