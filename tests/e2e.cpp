@@ -695,10 +695,10 @@ program demo_program(const xvfb &s, const std::vector<std::string> &args)
    return p;
 }
 
-program traced(program p, const std::string &trace_file)
+program traced(program p, const std::string &trace_file, const std::string &also)
 {
-   std::vector<std::string> args = {"strace", "-f",      "-qq", "-ttt", "-e", "trace=clock_nanosleep",
-                                    "-o",     trace_file};
+   std::vector<std::string> args = {"strace", "-f", "-qq", "-ttt", "-e",
+                                    "trace=clock_nanosleep" + (also.empty() ? "" : "," + also), "-o", trace_file};
    args.insert(args.end(), p.args.begin(), p.args.end());
    p.args = args;
    const char *asan = std::getenv("ASAN_OPTIONS");

@@ -223,9 +223,10 @@ std::string demo_build_dir();   // the directory holding it and XMetal.pcx
 // display, on a terminal, without the library's configuration (ALLEGRO unset).
 program demo_program(const xvfb &s, const std::vector<std::string> &args = {});
 // The same program under strace, which records the time of every retrace
-// wait (an absolute clock_nanosleep on CLOCK_MONOTONIC) in trace_file.
+// wait (an absolute clock_nanosleep on CLOCK_MONOTONIC) in trace_file, and
+// of the system calls listed in `also` ("poll,ioctl", ...) beside them.
 // LeakSanitizer is off there: it cannot run under ptrace.
-program traced(program p, const std::string &trace_file);
+program traced(program p, const std::string &trace_file, const std::string &also = "");
 // The retrace waits in a trace: the wall-clock time of each, in seconds.
 std::vector<double> retrace_waits(const std::string &trace_file);
 

@@ -6,11 +6,10 @@
 // library's own.
 //
 // A picture is read while the demo is held on one frame: strace holds its
-// main thread on entering the n-th retrace wait, after the frame before it
-// went to the screen, while the library's own thread still serves the
-// window.  The animation advances one step a frame, so two runs held at the
-// same wait show the same frame, provided no frame was late enough to skip
-// its wait; the deadlines of the waits in the trace tell whether one was.
+// main thread on entering a retrace wait, after the frame before it went to
+// the screen, while the library's own thread still serves the window.  The
+// animation advances one step a frame, so two runs that have shown as many
+// frames show the same one; the trace tells how many.
 #include "e2e.h"
 #include "support.h"
 
@@ -21,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,8 +32,6 @@ namespace {
 xvfb hd;    // 1920x1080x24
 xvfb uhd;   // 3840x2160x24
 
-const int64_t retrace_ns = 1000000000 / 70;   // 14285714, the deadlines' step (or one more)
-
 struct rect {
    int x, y, w, h;
 };
@@ -41,52 +39,33 @@ struct rect {
 // ---- the demo held on one frame --------------------------------------------------
 
 // The demo as `p` runs it, held for a minute on entering its n-th retrace
-// wait (frames 1 to n - 1 shown), the waits recorded in trace_file.
+// wait, its retrace waits and polls recorded in trace_file.
 program held_at_wait(const program &p, int n, const std::string &trace_file)
 {
-   program t = traced(p, trace_file);
-   // Only the waits stop the demo (seccomp), so strace hardly slows it.
+   program t = traced(p, trace_file, "poll");
+   // Only those calls stop the demo (seccomp), so strace hardly slows it.
    t.args.insert(
       t.args.begin() + 1,
       {"--seccomp-bpf", "-e", "inject=clock_nanosleep:delay_enter=60000000:when=" + std::to_string(n)});
    return t;
 }
 
-// The deadline of every retrace wait in a trace, in nanoseconds, the held
-// one (its line unfinished) included.
-std::vector<int64_t> retrace_deadlines(const std::string &trace_file)
+// The frames a held demo has shown: after showing each frame it looks once
+// whether a key waits on its terminal, a poll of stdin that does not wait.
+// A frame that comes late skips its retrace wait, so this is the count of
+// those polls before the last wait, not the number of waits.
+int frames_shown(const std::string &trace_file)
 {
    std::ifstream in(trace_file);
    std::string line;
-   std::vector<int64_t> out;
+   int polls = 0, shown = -1;
    while (std::getline(in, line)) {
-      size_t call = line.find("clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, {tv_sec=");
-      if (call == std::string::npos)
-         continue;
-      long long sec = 0, nsec = 0;
-      if (std::sscanf(line.c_str() + call,
-                      "clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, {tv_sec=%lld, tv_nsec=%lld", &sec,
-                      &nsec) == 2)
-         out.push_back(int64_t(sec) * 1000000000 + nsec);
+      if (line.find("poll([{fd=0, events=POLLIN}], 1, 0") != std::string::npos)
+         polls++;
+      else if (line.find("clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME") != std::string::npos)
+         shown = polls;
    }
-   return out;
-}
-
-// The n waits of a run held at its n-th were one retrace apart: no frame
-// before the held wait was late enough to skip its wait, so the frame shown
-// is frame n - 1.
-::testing::AssertionResult paced_without_a_skip(const std::string &trace_file, size_t n)
-{
-   std::vector<int64_t> d = retrace_deadlines(trace_file);
-   if (d.size() < n)
-      return ::testing::AssertionFailure() << d.size() << " retrace waits in the trace, not " << n;
-   for (size_t i = 1; i < n; i++) {
-      int64_t step = d[i] - d[i - 1];
-      if (step != retrace_ns && step != retrace_ns + 1)
-         return ::testing::AssertionFailure()
-                << "wait " << i + 1 << " came " << step << " ns after the one before";
-   }
-   return ::testing::AssertionSuccess();
+   return shown;
 }
 
 // Grabs the w x h area at the top left of window `win` until two grabs a
@@ -514,24 +493,24 @@ TEST_F(demo_display, key_on_a_terminal_that_is_not_the_controlling_one)
 TEST_F(demo_display, direct_copy_shows_the_library_colours)
 {
    need_tool("strace", "strace");
-   const int wait = 4;   // frame 3 shown
    struct run {
       const char *name;
       const char *present;
       bool direct;
-      screenshot shown;
+      std::map<int, screenshot> shown;   // by the number of frames shown
    };
    run runs[] = {{"direct", "TUBEFX_PRESENT", true, {}}, {"library", "TUBEFX_PRESENT=library", false, {}}};
-   for (run &r : runs) {
-      SCOPED_TRACE(r.name);
-      // A late frame skips its wait, and the frame shown is then another:
-      // try again (a loaded machine), a few times.
-      for (int attempt = 1; attempt <= 4 && r.shown.px.empty(); attempt++) {
+   // Held at the 4th wait, frame 3 shows unless a frame came late (a loaded
+   // machine); until both ways have shown the same frame, a few runs each.
+   int same = -1;
+   for (int attempt = 1; attempt <= 4 && same < 0; attempt++)
+      for (run &r : runs) {
+         SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(attempt));
          std::string trace = make_dir() + "/trace";
          program p = demo_program(hd);
          p.env.push_back(r.present);
          process d;
-         ASSERT_TRUE(start_process(d, held_at_wait(p, wait, trace)));
+         ASSERT_TRUE(start_process(d, held_at_wait(p, 4, trace)));
          ASSERT_TRUE(wait_until([&] { return poll_process(d) || shown_full_screen(hd); }, 15s, 20ms) &&
                      !d.done)
             << describe_status(d.status) << d.err;
@@ -539,13 +518,17 @@ TEST_F(demo_display, direct_copy_shows_the_library_colours)
          ASSERT_FALSE(s.px.empty()) << "no still textured picture; " << d.err;
          // The direct copy writes into a shared image of the picture's size.
          EXPECT_EQ(has_shared_segment(traced_child(d.pid), long(hd_picture.w) * hd_picture.h * 4), r.direct);
-         if (paced_without_a_skip(trace, wait))
-            r.shown = s;
+         int frames = frames_shown(trace);
+         ASSERT_GT(frames, 0) << "no frame shown in the trace";
+         r.shown[frames] = s;
+         for (const auto &[n, _] : runs[0].shown)
+            if (runs[1].shown.count(n))
+               same = n;
       }
-      ASSERT_FALSE(r.shown.px.empty()) << "every run skipped a retrace wait before the held one";
-   }
-   EXPECT_TRUE(blocks_on_black(runs[0].shown, hd_picture, 5, 5));
-   EXPECT_TRUE(same_pixels(runs[0].shown.px, runs[1].shown.px, 1920));
+   ASSERT_GE(same, 0) << "the two ways never showed the same frame";
+   SCOPED_TRACE("frame " + std::to_string(same));
+   EXPECT_TRUE(blocks_on_black(runs[0].shown[same], hd_picture, 5, 5));
+   EXPECT_TRUE(same_pixels(runs[0].shown[same].px, runs[1].shown[same].px, 1920));
 }
 
 }   // namespace
