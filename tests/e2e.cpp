@@ -388,6 +388,13 @@ bool on_path(const std::string &tool)
    return false;
 }
 
+std::string missing_tool(const std::string &tool, const std::string &package)
+{
+   if (on_path(tool))
+      return "";
+   return tool + " is not installed (Debian package " + package + "; scripts/test.sh installs it)";
+}
+
 // ---- the terminal -----------------------------------------------------------------
 
 bool raw_mode_on(const process &p)
@@ -697,8 +704,9 @@ program demo_program(const xvfb &s, const std::vector<std::string> &args)
 
 program traced(program p, const std::string &trace_file, const std::string &also)
 {
-   std::vector<std::string> args = {"strace", "-f", "-qq", "-ttt", "-e",
-                                    "trace=clock_nanosleep" + (also.empty() ? "" : "," + also), "-o", trace_file};
+   std::vector<std::string> args = {
+      "strace", "-f",      "-qq", "-ttt", "-e", "trace=clock_nanosleep" + (also.empty() ? "" : "," + also),
+      "-o",     trace_file};
    args.insert(args.end(), p.args.begin(), p.args.end());
    p.args = args;
    const char *asan = std::getenv("ASAN_OPTIONS");

@@ -136,6 +136,11 @@ run_result run(const program &spec, std::chrono::milliseconds limit);
 int run_tool(const std::vector<std::string> &args, const std::string &display,
              std::chrono::milliseconds limit = std::chrono::seconds(5));
 bool on_path(const std::string &tool);
+// Why a test cannot run without `tool` (from the Debian package `package`),
+// or "" when it is on PATH.  A skip ends a test only from its own body:
+//   if (std::string why = missing_tool("strace", "strace"); !why.empty())
+//      GTEST_SKIP() << why;
+std::string missing_tool(const std::string &tool, const std::string &package);
 
 // ---- the terminal -----------------------------------------------------------------
 // Canonical mode and echo are off.

@@ -104,13 +104,6 @@ class demo_e2e : public ::testing::Test {
    std::deque<temp_dir> dirs;
 };
 
-void need_tool(const char *tool, const char *package)
-{
-   if (!on_path(tool))
-      GTEST_SKIP() << tool << " is not installed (Debian package " << package
-                   << "; scripts/test.sh installs it)";
-}
-
 // ---- tests -------------------------------------------------------------------------------
 
 // On a terminal: the tube shows, the terminal is in raw mode without echo
@@ -146,7 +139,8 @@ TEST_F(demo_e2e, terminal_key_ends_it_and_restores_the_terminal)
 // one code consumed, the second left waiting on the terminal.
 TEST_F(demo_e2e, key_typed_ahead_gives_exactly_one_frame)
 {
-   need_tool("strace", "strace");
+   if (std::string why = missing_tool("strace", "strace"); !why.empty())
+      GTEST_SKIP() << why;
    std::string trace = make_dir() + "/trace";
    process d;
    program p = demo_program(screen);
@@ -189,7 +183,8 @@ bool some_window_viewable()
 // terminal is restored.
 TEST_F(demo_e2e, key_in_the_window_ends_it)
 {
-   need_tool("xdotool", "xdotool");
+   if (std::string why = missing_tool("xdotool", "xdotool"); !why.empty())
+      GTEST_SKIP() << why;
    for (bool windowed : {false, true}) {
       SCOPED_TRACE(windowed ? "windowed" : "fullscreen");
       process d;
@@ -295,7 +290,8 @@ TEST_F(demo_e2e, signals_restore_the_terminal)
 // About 70 frames a second, timed by the demo's own retrace waits.
 TEST_F(demo_e2e, frame_rate_near_70)
 {
-   need_tool("strace", "strace");
+   if (std::string why = missing_tool("strace", "strace"); !why.empty())
+      GTEST_SKIP() << why;
    std::string trace = make_dir() + "/trace";
    process d;
    ASSERT_TRUE(start_process(d, traced(demo_program(screen), trace)));

@@ -241,9 +241,13 @@ TEST(e2e_harness, terminal_settings_input_and_job_control)
    }
    {
       process p;
-      program spec = command({"sh", "-c", "while :; do sleep 0.02; done"});
+      program spec = command({"sh", "-c", "echo ready; while :; do sleep 0.02; done"});
       spec.as_job = true;
       ASSERT_TRUE(start_process(p, spec));
+      // Once the shell runs its script: a Ctrl-Z typed while it is still
+      // starting is now and then lost.
+      ASSERT_TRUE(
+         wait_until([&] { return poll_process(p) || p.out.find("ready") != std::string::npos; }, 3s));
       ASSERT_TRUE(send_input(p, "\x1a"));
       EXPECT_TRUE(wait_until([&] { return poll_process(p) || p.stopped; }, 3s) && p.stopped)
          << "Ctrl-Z did not stop the job";
