@@ -1,11 +1,13 @@
 // Showing one 320x200 16-bit frame on a real X display, scaled to fill it
-// as the demo does: the demo's direct copy to the X window, its copy through
-// the library (a scaled memory bitmap blitted to the screen), and the
-// library's stretch_blit to the screen.  Each iteration ends when the X
-// server has drawn the picture; present_scale_only is the demo thread's own
-// share of the direct copy (the server draws while the demo waits for the
-// next retrace).  Needs DISPLAY: scripts/bench_present.sh starts a 24-bit
-// Xvfb at each screen size and runs this pinned to one core.
+// as the demo does: the demo's direct copy to the X window (each row of
+// blocks once in a shared image, sent ky times), the same copy with every
+// row in the image and one request (the way before), its copy through the
+// library (a scaled memory bitmap blitted to the screen), and the library's
+// stretch_blit to the screen.  Each iteration ends when the X server has
+// drawn the picture; present_scale_only is the demo thread's scaling into
+// the image alone (the server draws while the demo waits for the next
+// retrace).  Needs DISPLAY: scripts/bench_present.sh starts a 24-bit Xvfb
+// at each screen size and runs this pinned to one core.
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -53,19 +56,48 @@ void present_direct(benchmark::State &state)
    label(state);
 }
 
+// The colours the direct copy shows, as the demo's table has them.
+std::vector<uint32_t> direct_colours()
+{
+   std::vector<uint32_t> lut(1 << 16);
+   for (uint32_t i = 0; i < lut.size(); i++)
+      lut[i] = shown_colour(i);
+   return lut;
+}
+
 void present_scale_only(benchmark::State &state)
 {
    use_path("direct");
    long pitch;
    unsigned *px = xshow_pixels(&pitch);
-   std::vector<uint32_t> lut(1 << 16);
-   for (uint32_t i = 0; i < lut.size(); i++)
-      lut[i] = shown_colour(i);
+   std::vector<uint32_t> lut = direct_colours();
    for (auto _ : state) {
-      scale_frame32(frame, px, pitch, where.k, lut.data());
+      scale_frame32(frame, px, pitch, {where.k.kx, 1}, lut.data());
       benchmark::ClobberMemory();
    }
    label(state);
+}
+
+// The whole picture in the image, sent in one request.
+void present_direct_whole_picture(benchmark::State &state)
+{
+   stop_present();
+   unsetenv("TUBEFX_PRESENT");
+   if (!xshow_open(where.x, where.y, where.w, where.h, 1, SCREEN_W, SCREEN_H)) {
+      state.SkipWithError("no direct copy on this display");
+      return;
+   }
+   std::vector<uint32_t> lut = direct_colours();
+   for (auto _ : state) {
+      long pitch;
+      unsigned *px = xshow_pixels(&pitch);
+      scale_frame32(frame, px, pitch, where.k, lut.data());
+      xshow_put();
+      xshow_wait();
+   }
+   xshow_close();
+   state.SetLabel(std::to_string(SCREEN_W) + "x" + std::to_string(SCREEN_H) + ", picture " +
+                  std::to_string(where.w) + "x" + std::to_string(where.h) + ", one request");
 }
 
 void present_through_library(benchmark::State &state)
@@ -91,6 +123,7 @@ void stretch_blit_to_screen(benchmark::State &state)
 }   // namespace
 
 BENCHMARK(present_direct)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(present_direct_whole_picture)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(present_scale_only)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(present_through_library)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(stretch_blit_to_screen)->Unit(benchmark::kMillisecond)->UseRealTime();

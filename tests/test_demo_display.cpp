@@ -14,14 +14,12 @@
 #include "support.h"
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <deque>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -253,13 +251,6 @@ class demo_display : public ::testing::Test {
    std::deque<temp_dir> dirs;
 };
 
-void need_tool(const char *tool, const char *package)
-{
-   if (!on_path(tool))
-      GTEST_SKIP() << tool << " is not installed (Debian package " << package
-                   << "; scripts/test.sh installs it)";
-}
-
 const rect hd_picture = {160, 40, 1600, 1000};   // k = 5 on 1920x1080
 
 // ---- tests -------------------------------------------------------------------------------
@@ -268,7 +259,8 @@ const rect hd_picture = {160, 40, 1600, 1000};   // k = 5 on 1920x1080
 // made of: k x k blocks (kx x ky with --aspect) of one colour, black around.
 TEST_F(demo_display, picture_is_whole_number_blocks_in_place)
 {
-   need_tool("strace", "strace");
+   if (std::string why = missing_tool("strace", "strace"); !why.empty())
+      GTEST_SKIP() << why;
    struct row {
       xvfb *server;
       std::vector<std::string> args;
@@ -325,7 +317,8 @@ TEST_F(demo_display, picture_is_whole_number_blocks_in_place)
 // A steady 70 frames a second at both sizes, timed by the demo's retrace waits.
 TEST_F(demo_display, keeps_70_frames_a_second)
 {
-   need_tool("strace", "strace");
+   if (std::string why = missing_tool("strace", "strace"); !why.empty())
+      GTEST_SKIP() << why;
    for (xvfb *s : {&hd, &uhd}) {
       SCOPED_TRACE(std::to_string(screen_w(*s)) + "x" + std::to_string(screen_h(*s)));
       std::string trace = make_dir() + "/trace";
@@ -356,7 +349,8 @@ TEST_F(demo_display, keeps_70_frames_a_second)
 // window ends it afterwards with status 0.
 TEST_F(demo_display, alt_enter_switches_and_back)
 {
-   need_tool("xdotool", "xdotool");
+   if (std::string why = missing_tool("xdotool", "xdotool"); !why.empty())
+      GTEST_SKIP() << why;
    process d;
    ASSERT_TRUE(start_process(d, demo_program(hd)));
    ASSERT_TRUE(wait_raw_mode(d)) << d.err;
@@ -492,7 +486,8 @@ TEST_F(demo_display, key_on_a_terminal_that_is_not_the_controlling_one)
 // frame: both runs held at the same retrace wait, with no wait skipped.
 TEST_F(demo_display, direct_copy_shows_the_library_colours)
 {
-   need_tool("strace", "strace");
+   if (std::string why = missing_tool("strace", "strace"); !why.empty())
+      GTEST_SKIP() << why;
    struct run {
       const char *name;
       const char *present;
@@ -516,8 +511,9 @@ TEST_F(demo_display, direct_copy_shows_the_library_colours)
             << describe_status(d.status) << d.err;
          screenshot s = still_picture(hd.x, DefaultRootWindow(hd.x), 1920, 1080, hd_picture, d);
          ASSERT_FALSE(s.px.empty()) << "no still textured picture; " << d.err;
-         // The direct copy writes into a shared image of the picture's size.
-         EXPECT_EQ(has_shared_segment(traced_child(d.pid), long(hd_picture.w) * hd_picture.h * 4), r.direct);
+         // The direct copy writes into a shared image of the picture's
+         // width holding each of the 200 rows of blocks once.
+         EXPECT_EQ(has_shared_segment(traced_child(d.pid), long(hd_picture.w) * 200 * 4), r.direct);
          int frames = frames_shown(trace);
          ASSERT_GT(frames, 0) << "no frame shown in the trace";
          r.shown[frames] = s;

@@ -79,7 +79,8 @@ bool start_present(const placement &p)
          colour_lut[i] = shown_colour(i);
       lut_ready = true;
    }
-   direct = xshow_open(p.x, p.y, p.w, p.h, SCREEN_W, SCREEN_H);
+   // Each row of blocks once in the image; the X side repeats it ky times.
+   direct = xshow_open(p.x, p.y, p.w, frame_h, p.k.ky, SCREEN_W, SCREEN_H);
    if (direct)
       return true;
    picture = create_bitmap(p.w, p.h);
@@ -95,7 +96,7 @@ void present_frame(const BITMAP *frame)
    if (direct) {
       long pitch;
       uint32_t *px = xshow_pixels(&pitch);
-      scale_frame32(frame, px, pitch, where.k, colour_lut);
+      scale_frame32(frame, px, pitch, {where.k.kx, 1}, colour_lut);
       xshow_put();
       return;
    }

@@ -36,6 +36,7 @@ XShmSegmentInfo shm = {};
 bool use_shm = false;
 bool sent = false;   // a picture has been sent and maybe not yet read
 int at_x, at_y;
+int repeats;   // window rows for each image row
 
 bool x_error = false;
 int note_error(Display *, XErrorEvent *)
@@ -90,7 +91,7 @@ bool make_image(Visual *visual, int depth, int w, int h)
 
 }   // namespace
 
-bool xshow_open(int x, int y, int w, int h, int mode_w, int mode_h)
+bool xshow_open(int x, int y, int w, int rows, int repeat, int mode_w, int mode_h)
 {
    const char *choice = std::getenv("TUBEFX_PRESENT");
    if (choice && std::strcmp(choice, "library") == 0)
@@ -105,8 +106,9 @@ bool xshow_open(int x, int y, int w, int h, int mode_w, int mode_h)
    win = _xwin.window;
    XWindowAttributes a;
    bool ok = without_errors([&] { return XGetWindowAttributes(dpy, win, &a) != 0; }) && a.width == mode_w &&
-             a.height == mode_h && a.depth == 24 && a.visual->c_class == TrueColor && a.visual->red_mask == 0xff0000 &&
-             a.visual->green_mask == 0xff00 && a.visual->blue_mask == 0xff && make_image(a.visual, a.depth, w, h) &&
+             a.height == mode_h && a.depth == 24 && a.visual->c_class == TrueColor &&
+             a.visual->red_mask == 0xff0000 && a.visual->green_mask == 0xff00 &&
+             a.visual->blue_mask == 0xff && make_image(a.visual, a.depth, w, rows) &&
              image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
    if (!ok) {
       xshow_close();
@@ -115,6 +117,7 @@ bool xshow_open(int x, int y, int w, int h, int mode_w, int mode_h)
    gc = XCreateGC(dpy, win, 0, nullptr);
    at_x = x;
    at_y = y;
+   repeats = repeat;
    sent = false;
    return true;
 }
@@ -130,10 +133,17 @@ unsigned *xshow_pixels(long *pitch)
 
 void xshow_put()
 {
-   if (use_shm)
-      XShmPutImage(dpy, win, gc, image, 0, 0, at_x, at_y, unsigned(image->width), unsigned(image->height), False);
-   else
-      XPutImage(dpy, win, gc, image, 0, 0, at_x, at_y, unsigned(image->width), unsigned(image->height));
+   // One request a window row, in order from the top: each image row is
+   // read repeats times in a row, from the server's cache after the first.
+   const unsigned w = unsigned(image->width);
+   for (int r = 0; r < image->height; r++)
+      for (int i = 0; i < repeats; i++) {
+         int y = at_y + r * repeats + i;
+         if (use_shm)
+            XShmPutImage(dpy, win, gc, image, 0, r, at_x, y, w, 1, False);
+         else
+            XPutImage(dpy, win, gc, image, 0, r, at_x, y, w, 1);
+      }
    XFlush(dpy);
    sent = true;
 }
