@@ -16,7 +16,7 @@
 //   terminal     raw_mode_on(), terminal_restored(), unread_input().
 //   windows      all_windows(), find_window_named(), find_viewable_window(),
 //                window_geometry(), send_close_message(); xdotool and other
-//                X tools through run_tool().
+//                X tools through run_tool(); missing_tool() for a skip.
 //   screenshots  grab_root() and grab() as arrays of 0xRRGGBB pixels,
 //                crop(), write_ppm() to look at one; look_at() and textured()
 //                tell whether the tube's texture shows.

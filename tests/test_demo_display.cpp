@@ -67,8 +67,9 @@ int frames_shown(const std::string &trace_file)
 }
 
 // Grabs the w x h area at the top left of window `win` until two grabs a
-// moment apart agree and show the texture in `picture`: the held frame,
-// drawn.  Empty when the demo ends or no such picture comes within the limit.
+// moment apart agree and show many colours in `picture`: the held frame,
+// drawn (whether it is right is for the caller to check).  Empty when the
+// demo ends or no such picture comes within the limit.
 screenshot still_picture(Display *x, Window win, int w, int h, rect picture, process &d,
                          std::chrono::milliseconds limit = 15s)
 {
@@ -79,7 +80,7 @@ screenshot still_picture(Display *x, Window win, int w, int h, rect picture, pro
             return true;
          now = grab(x, win, 0, 0, w, h);
          bool same = !last.px.empty() && now.px == last.px &&
-                     textured(look_at(crop(now, picture.x, picture.y, picture.w, picture.h)));
+                     look_at(crop(now, picture.x, picture.y, picture.w, picture.h)).colours >= 64;
          last = now;
          return same;
       },
@@ -302,7 +303,7 @@ TEST_F(demo_display, picture_is_whole_number_blocks_in_place)
          << d.err;
       Window w = r.window ? named_demo_window(s) : DefaultRootWindow(s.x);
       screenshot still = still_picture(s.x, w, r.w, r.h, r.picture, d);
-      ASSERT_FALSE(still.px.empty()) << "no still textured picture; " << d.err;
+      ASSERT_FALSE(still.px.empty()) << "no still picture; " << d.err;
       screenshot picture = crop(still, r.picture.x, r.picture.y, r.picture.w, r.picture.h);
       EXPECT_TRUE(textured(look_at(picture)));
       EXPECT_TRUE(blocks_on_black(still, r.picture, r.kx, r.ky));
@@ -510,7 +511,7 @@ TEST_F(demo_display, direct_copy_shows_the_library_colours)
                      !d.done)
             << describe_status(d.status) << d.err;
          screenshot s = still_picture(hd.x, DefaultRootWindow(hd.x), 1920, 1080, hd_picture, d);
-         ASSERT_FALSE(s.px.empty()) << "no still textured picture; " << d.err;
+         ASSERT_FALSE(s.px.empty()) << "no still picture; " << d.err;
          // The direct copy writes into a shared image of the picture's
          // width holding each of the 200 rows of blocks once.
          EXPECT_EQ(has_shared_segment(traced_child(d.pid), long(hd_picture.w) * 200 * 4), r.direct);
