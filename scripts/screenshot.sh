@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Takes docs/screenshot.png: builds the demo if needed, runs it from the build
-# directory on a private Xvfb for about two seconds, grabs the screen, crops
-# it to the demo's 320x200 frame and ends the demo with a key.
+# Takes OUT_DIR/screenshot.png (default docs/): builds the demo if needed,
+# runs it from the build directory on a private 1920x1080 24-bit Xvfb for
+# about two seconds, grabs the whole screen the demo fills and ends the demo
+# with a key.
+#   scripts/screenshot.sh [OUT_DIR]
 #   BUILD_DIR   the build directory (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +11,8 @@ cd "$(dirname "$0")/.."
 need_packages test
 
 build=${BUILD_DIR:-build}
-out=docs/screenshot.png
+out_dir=${1:-docs}
+out=$out_dir/screenshot.png
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$(nproc)" --target tube_demo texture
 
@@ -25,7 +28,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-xvfb_start 640x480x16 || exit 1
+xvfb_start 1920x1080x24 || exit 1
 
 # The demo reads its key from a pipe held open here.
 mkfifo "$tmp/keys"
@@ -35,22 +38,13 @@ exec 4>"$tmp/keys"
 sleep 2
 kill -0 "$demo" 2>/dev/null || { echo "screenshot.sh: the demo did not keep running" >&2; exit 1; }
 
-# The visible 320x200 window that shows the frames, and where it lies.
-geometry=""
-for id in $(xwininfo -root -tree | grep -E ' 320x200\+' | grep -oE '0x[0-9a-f]+' ); do
-   info=$(xwininfo -id "$id")
-   if grep -q 'Map State: IsViewable' <<<"$info"; then
-      x=$(awk '/Absolute upper-left X:/ {print $NF}' <<<"$info")
-      y=$(awk '/Absolute upper-left Y:/ {print $NF}' <<<"$info")
-      geometry="320x200+$x+$y"
-      break
-   fi
-done
-[ -n "$geometry" ] || { echo "screenshot.sh: no 320x200 window of the demo on $DISPLAY" >&2; exit 1; }
+# The window that shows the frames covers the screen.
+geometry=$(xwininfo -root -tree | grep -oE ' 1920x1080\+0\+0' | head -n1 | tr -d ' ')
+[ -n "$geometry" ] || { echo "screenshot.sh: no full-screen window of the demo on $DISPLAY" >&2; exit 1; }
 
 import -window root "$tmp/root.png"
-mkdir -p docs
-convert "$tmp/root.png" -crop "$geometry" +repage -strip "$out"
+mkdir -p "$out_dir"
+convert "$tmp/root.png" -strip "$out"
 
 printf q >&4
 exec 4>&-
@@ -58,4 +52,4 @@ status=0
 wait "$demo" || status=$?
 demo=""
 [ "$status" -eq 0 ] || { echo "screenshot.sh: the demo ended with status $status" >&2; exit 1; }
-echo "Wrote $out (frame at $geometry)"
+echo "Wrote $out ($geometry)"

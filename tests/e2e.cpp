@@ -119,7 +119,7 @@ process::~process()
    if (spec.args.empty())
       return ::testing::AssertionFailure() << "no program to run";
    const std::string name = spec.args[0];
-   const bool as_job = spec.as_job && spec.in == stdin_from::terminal;
+   const bool as_job = spec.as_job && spec.in == stdin_from::terminal && spec.controlling;
    int err[2] = {-1, -1}, out[2] = {-1, -1}, in[2] = {-1, -1}, report[2] = {-1, -1}, job[2] = {-1, -1};
    auto fail = [&](const std::string &why) {
       for (int *fd :
@@ -159,10 +159,16 @@ process::~process()
       return fail(std::string("fork: ") + std::strerror(errno));
    if (p.pid == 0) {
       signal(SIGPIPE, SIG_DFL);
-      if (spec.in == stdin_from::terminal) {
+      if (spec.in == stdin_from::terminal && spec.controlling) {
          // Its own session, the terminal its controlling one, on 0, 1 and 2.
          if (login_tty(p.terminal_slave) != 0)
             child_failed(report[1], "login_tty");
+      } else if (spec.in == stdin_from::terminal) {
+         // Its own session without a controlling terminal (the slave was
+         // opened before setsid, so it does not become one), the terminal on 0, 1 and 2.
+         setsid();
+         for (int fd = 0; fd < 3; fd++)
+            dup2(p.terminal_slave, fd);
       } else {
          setsid();
          int null = open("/dev/null", O_RDWR);
@@ -380,6 +386,13 @@ bool on_path(const std::string &tool)
       if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0)
          return true;
    return false;
+}
+
+std::string missing_tool(const std::string &tool, const std::string &package)
+{
+   if (on_path(tool))
+      return "";
+   return tool + " is not installed (Debian package " + package + "; scripts/test.sh installs it)";
 }
 
 // ---- the terminal -----------------------------------------------------------------
@@ -689,10 +702,11 @@ program demo_program(const xvfb &s, const std::vector<std::string> &args)
    return p;
 }
 
-program traced(program p, const std::string &trace_file)
+program traced(program p, const std::string &trace_file, const std::string &also)
 {
-   std::vector<std::string> args = {"strace", "-f",      "-qq", "-ttt", "-e", "trace=clock_nanosleep",
-                                    "-o",     trace_file};
+   std::vector<std::string> args = {
+      "strace", "-f",      "-qq", "-ttt", "-e", "trace=clock_nanosleep" + (also.empty() ? "" : "," + also),
+      "-o",     trace_file};
    args.insert(args.end(), p.args.begin(), p.args.end());
    p.args = args;
    const char *asan = std::getenv("ASAN_OPTIONS");

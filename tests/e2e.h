@@ -11,11 +11,12 @@
 //                wait_exit(p, limit), run(program, limit), describe_status();
 //                the record kills the process's whole group when it goes.
 //                As a job (program::as_job) Ctrl-Z on its terminal stops it
-//                as at a shell prompt; stops show in p.stopped.
+//                as at a shell prompt; stops show in p.stopped.  The terminal
+//                need not be its controlling one (program::controlling).
 //   terminal     raw_mode_on(), terminal_restored(), unread_input().
 //   windows      all_windows(), find_window_named(), find_viewable_window(),
 //                window_geometry(), send_close_message(); xdotool and other
-//                X tools through run_tool().
+//                X tools through run_tool(); missing_tool() for a skip.
 //   screenshots  grab_root() and grab() as arrays of 0xRRGGBB pixels,
 //                crop(), write_ppm() to look at one; look_at() and textured()
 //                tell whether the tube's texture shows.
@@ -76,6 +77,10 @@ struct program {
    // session leader's own group is orphaned, and the kernel drops the
    // terminal's stop signals there); kill(-p.pid, SIGCONT) resumes it, as fg.
    bool as_job = false;
+   // terminal: false puts the program in a session of its own with the
+   // terminal on 0, 1 and 2 but not as its controlling terminal, as
+   // `setsid program` from a shell does.  No job control then (as_job ignored).
+   bool controlling = true;
 };
 
 // The program `args` with stdin `in`, everything else as above.
@@ -131,6 +136,11 @@ run_result run(const program &spec, std::chrono::milliseconds limit);
 int run_tool(const std::vector<std::string> &args, const std::string &display,
              std::chrono::milliseconds limit = std::chrono::seconds(5));
 bool on_path(const std::string &tool);
+// Why a test cannot run without `tool` (from the Debian package `package`),
+// or "" when it is on PATH.  A skip ends a test only from its own body:
+//   if (std::string why = missing_tool("strace", "strace"); !why.empty())
+//      GTEST_SKIP() << why;
+std::string missing_tool(const std::string &tool, const std::string &package);
 
 // ---- the terminal -----------------------------------------------------------------
 // Canonical mode and echo are off.
@@ -218,9 +228,10 @@ std::string demo_build_dir();   // the directory holding it and XMetal.pcx
 // display, on a terminal, without the library's configuration (ALLEGRO unset).
 program demo_program(const xvfb &s, const std::vector<std::string> &args = {});
 // The same program under strace, which records the time of every retrace
-// wait (an absolute clock_nanosleep on CLOCK_MONOTONIC) in trace_file.
+// wait (an absolute clock_nanosleep on CLOCK_MONOTONIC) in trace_file, and
+// of the system calls listed in `also` ("poll,ioctl", ...) beside them.
 // LeakSanitizer is off there: it cannot run under ptrace.
-program traced(program p, const std::string &trace_file);
+program traced(program p, const std::string &trace_file, const std::string &also = "");
 // The retrace waits in a trace: the wall-clock time of each, in seconds.
 std::vector<double> retrace_waits(const std::string &trace_file);
 

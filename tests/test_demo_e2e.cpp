@@ -32,12 +32,20 @@ namespace {
 // The server every test here runs the demo on.
 xvfb screen;
 
-// The 320x200 frame the demo shows: fullscreen, a child of the full-screen
-// window; windowed, the named window itself.
+// On the 640x480 server the demo fills the screen, full screen or in a
+// window the library's configuration chose: 2x2 blocks, 640x400 at (0, 40).
+const int screen_w = 640, screen_h = 480;
+const int picture_x = 0, picture_y = 40, picture_w = 640, picture_h = 400;
+
+// The picture the demo shows, once a window of the screen's size shows it
+// (full screen: a child of the full-screen window; windowed: the named
+// window itself).
 look look_at_frame()
 {
    XSync(screen.x, False);
-   return look_at(grab(screen.x, find_viewable_window(screen.x, 320, 200), 0, 0, 320, 200));
+   if (!find_viewable_window(screen.x, screen_w, screen_h))
+      return look();
+   return look_at(grab(screen.x, DefaultRootWindow(screen.x), picture_x, picture_y, picture_w, picture_h));
 }
 
 // Waits until the demo has set its terminal up (its first kbhit).
@@ -72,7 +80,7 @@ class demo_e2e : public ::testing::Test {
  protected:
    static void SetUpTestSuite()
    {
-      start_xvfb(screen, 640, 480, 16);
+      start_xvfb(screen, screen_w, screen_h, 16);
    }
    static void TearDownTestSuite()
    {
@@ -95,13 +103,6 @@ class demo_e2e : public ::testing::Test {
 
    std::deque<temp_dir> dirs;
 };
-
-void need_tool(const char *tool, const char *package)
-{
-   if (!on_path(tool))
-      GTEST_SKIP() << tool << " is not installed (Debian package " << package
-                   << "; scripts/test.sh installs it)";
-}
 
 // ---- tests -------------------------------------------------------------------------------
 
@@ -138,7 +139,8 @@ TEST_F(demo_e2e, terminal_key_ends_it_and_restores_the_terminal)
 // one code consumed, the second left waiting on the terminal.
 TEST_F(demo_e2e, key_typed_ahead_gives_exactly_one_frame)
 {
-   need_tool("strace", "strace");
+   if (std::string why = missing_tool("strace", "strace"); !why.empty())
+      GTEST_SKIP() << why;
    std::string trace = make_dir() + "/trace";
    process d;
    program p = demo_program(screen);
@@ -168,11 +170,21 @@ bool named_window_viewable()
    return window_geometry(screen.x, named_demo_window()).viewable;
 }
 
+// Any window on the screen, full screen or not.
+bool some_window_viewable()
+{
+   for (Window w : all_windows(screen.x))
+      if (window_geometry(screen.x, w).viewable)
+         return true;
+   return false;
+}
+
 // A key pressed in the window ends it (the terminal offers none), and the
 // terminal is restored.
 TEST_F(demo_e2e, key_in_the_window_ends_it)
 {
-   need_tool("xdotool", "xdotool");
+   if (std::string why = missing_tool("xdotool", "xdotool"); !why.empty())
+      GTEST_SKIP() << why;
    for (bool windowed : {false, true}) {
       SCOPED_TRACE(windowed ? "windowed" : "fullscreen");
       process d;
@@ -278,7 +290,8 @@ TEST_F(demo_e2e, signals_restore_the_terminal)
 // About 70 frames a second, timed by the demo's own retrace waits.
 TEST_F(demo_e2e, frame_rate_near_70)
 {
-   need_tool("strace", "strace");
+   if (std::string why = missing_tool("strace", "strace"); !why.empty())
+      GTEST_SKIP() << why;
    std::string trace = make_dir() + "/trace";
    process d;
    ASSERT_TRUE(start_process(d, traced(demo_program(screen), trace)));
@@ -369,6 +382,87 @@ TEST_F(demo_e2e, no_display)
       ASSERT_TRUE(wait_exit(d, 5s)) << "hangs";
       EXPECT_EQ(describe_status(d.status), "exit status 1") << d.err;
       EXPECT_NE(d.err.find(r.mentions), std::string::npos) << d.err;
+      EXPECT_TRUE(terminal_restored(d));
+   }
+}
+
+// ---- the command line ---------------------------------------------------------------
+
+// --help and --version answer on stdout with status 0, option errors with
+// a one-line reason and the usage on stderr and status 2; none opens a window.
+TEST_F(demo_e2e, command_line_answers_without_a_window)
+{
+   struct row {
+      std::vector<std::string> args;
+      int status;
+      const char *says;   // on the terminal (0) or stderr (2)
+   };
+   const row rows[] = {
+      {{"--help"}, 0, "usage: tube_demo"},
+      {{"--version"}, 0, "tube_demo " TUBE_DEMO_VERSION},
+      {{"--bogus"}, 2, "unknown option \"--bogus\""},
+      {{"--scale=0"}, 2, "--scale needs a whole number from 1 to 16"},
+      {{"--scale=3"}, 2, "--scale=3 gives a 960x600 picture, larger than the 640x480 screen"},
+      {{"--window", "--aspect", "--scale=3"}, 2, "--scale=3 gives a 960x800"},
+   };
+   for (const row &r : rows) {
+      SCOPED_TRACE(r.args[0]);
+      process d;
+      ASSERT_TRUE(start_process(d, demo_program(screen, r.args)));
+      bool saw_window = false;
+      wait_until(
+         [&] {
+            saw_window = saw_window || some_window_viewable();
+            return poll_process(d);
+         },
+         5s, 2ms);
+      ASSERT_TRUE(wait_exit(d, 1s)) << "still running";
+      EXPECT_EQ(describe_status(d.status), "exit status " + std::to_string(r.status));
+      const std::string &text = r.status == 0 ? d.out : d.err;
+      EXPECT_NE(text.find(r.says), std::string::npos) << text;
+      if (r.status == 2) {
+         EXPECT_NE(d.err.find("usage: tube_demo"), std::string::npos) << d.err;
+         EXPECT_EQ(d.err.find('\n'), d.err.find("\nusage:")) << "one line of reason: " << d.err;
+      }
+      EXPECT_FALSE(saw_window);
+      EXPECT_TRUE(terminal_restored(d));
+   }
+}
+
+// --window opens a window the size of the picture, named tube_demo: 320x200
+// within 90% of 640x480, or 640x400 at --scale=2; a key ends it.
+TEST_F(demo_e2e, window_takes_the_size_of_the_picture)
+{
+   struct row {
+      std::vector<std::string> args;
+      int w, h;
+   };
+   for (const row &r : {row{{"--window"}, 320, 200}, row{{"--scale=2", "--window"}, 640, 400}}) {
+      SCOPED_TRACE(r.args.size() == 1 ? "--window" : "--scale=2 --window");
+      process d;
+      ASSERT_TRUE(start_process(d, demo_program(screen, r.args)));
+      ASSERT_TRUE(wait_raw_mode(d)) << d.err;
+      // Its size once it shows the tube: the library sizes it before mapping it.
+      look l;
+      wait_until(
+         [&] {
+            if (poll_process(d))
+               return true;
+            window_info g = window_geometry(screen.x, named_demo_window());
+            l = g.viewable ? look_at(grab(screen.x, named_demo_window(), 0, 0, g.w, g.h)) : look();
+            return textured(l);
+         },
+         5s, 20ms);
+      window_info g = window_geometry(screen.x, named_demo_window());
+      ASSERT_TRUE(g.exists) << "no window named tube_demo; " << d.err;
+      EXPECT_TRUE(g.viewable);
+      EXPECT_EQ(g.w, r.w);
+      EXPECT_EQ(g.h, r.h);
+      EXPECT_TRUE(textured(l)) << l.colours << " colours, " << l.black_share * 100 << "% black";
+      ASSERT_FALSE(poll_process(d)) << describe_status(d.status) << d.err;
+      ASSERT_TRUE(send_input(d, "q"));
+      ASSERT_TRUE(wait_exit(d, 3s));
+      EXPECT_EQ(describe_status(d.status), "exit status 0") << d.err;
       EXPECT_TRUE(terminal_restored(d));
    }
 }

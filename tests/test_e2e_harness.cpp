@@ -241,9 +241,13 @@ TEST(e2e_harness, terminal_settings_input_and_job_control)
    }
    {
       process p;
-      program spec = command({"sh", "-c", "while :; do sleep 0.02; done"});
+      program spec = command({"sh", "-c", "echo ready; while :; do sleep 0.02; done"});
       spec.as_job = true;
       ASSERT_TRUE(start_process(p, spec));
+      // Once the shell runs its script: a Ctrl-Z typed while it is still
+      // starting is now and then lost.
+      ASSERT_TRUE(
+         wait_until([&] { return poll_process(p) || p.out.find("ready") != std::string::npos; }, 3s));
       ASSERT_TRUE(send_input(p, "\x1a"));
       EXPECT_TRUE(wait_until([&] { return poll_process(p) || p.stopped; }, 3s) && p.stopped)
          << "Ctrl-Z did not stop the job";
@@ -253,6 +257,19 @@ TEST(e2e_harness, terminal_settings_input_and_job_control)
       kill(p.pid, SIGTERM);
       ASSERT_TRUE(wait_exit(p, 3s));
       EXPECT_TRUE(WIFSIGNALED(p.status) && WTERMSIG(p.status) == SIGTERM) << describe_status(p.status);
+   }
+   for (bool controlling : {true, false}) {
+      // stdin is the terminal either way; only the controlling one has a name in ps.
+      SCOPED_TRACE(controlling ? "controlling terminal" : "not the controlling terminal");
+      process p;
+      program spec = command({"sh", "-c", "read -r line; echo \"[$line]\"; ps -o tty= -p $$"});
+      spec.controlling = controlling;
+      spec.input = "typed\n";
+      ASSERT_TRUE(start_process(p, spec));
+      ASSERT_TRUE(wait_exit(p, 3s));
+      EXPECT_EQ(describe_status(p.status), "exit status 0") << p.err;
+      EXPECT_NE(p.out.find("[typed]"), std::string::npos) << p.out;
+      EXPECT_EQ(p.out.find("?") != std::string::npos, !controlling) << p.out;
    }
 }
 

@@ -447,6 +447,70 @@ template <class Draw>
    return same;
 }
 
+// Every level of both smears on guarded sub-bitmaps (rows apart in memory):
+// every width from 0 to max_width and now and then a longer row, heights
+// below, at and past the rows that a call takes at once (8 or 16 on SSE2, 16
+// or 32 on AVX2, by pixel size).
+TEST_P(on_path, smears_match_scalar)
+{
+   const uint64_t seed = test_seed();
+   SEED_TRACE(seed);
+   rng_t rng(seed);
+   const int path = GetParam();
+   const int heights[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 47, 65};
+   for (int depth : {16, 32})
+      for (int level = 0; level < 256; level++) {
+         const int w = level % 8 == 7 ? 36 + int(rng() % 100) : level % (max_width + 1);
+         const int h = heights[rng() % std::size(heights)];
+         const int call_level = level + 256 * (int(rng() % 3) - 1);   // only the low 8 bits count
+         SCOPED_TRACE(std::to_string(depth) + "-bit " + std::to_string(w) + "x" + std::to_string(h) +
+                      " level " + std::to_string(call_level));
+         twin t = make_twin(depth, w, h, 1 + int(rng() % 4), rng);
+         auto smear = depth == 16 ? smear_rows16 : smear_rows32;
+         set_simd_path(simd_none);
+         smear(t.scalar.bmp, call_level);
+         set_simd_path(path);
+         smear(t.simd.bmp, call_level);
+         ASSERT_TRUE(same_bitmaps(t));
+         destroy_twin(t);
+      }
+}
+
+// Row tables other than a bitmap's own: rows running down memory, rows that
+// share pixels (each a pixel past the one before: row y reads what row y - 1
+// wrote) and rows out of order, each as the scalar loop leaves them.
+TEST_P(on_path, smears_on_odd_row_tables_match_scalar)
+{
+   const uint64_t seed = test_seed();
+   SEED_TRACE(seed);
+   rng_t rng(seed);
+   struct table_case {
+      const char *name;
+      int row_of_y[6];   // the parent row of each row, or -1: all in parent row 0, a pixel apart
+   };
+   const table_case cases[] = {
+      {"rows running down memory", {5, 4, 3, 2, 1, 0}},
+      {"rows a pixel apart", {-1}},
+      {"rows out of order", {2, 0, 5, 1, 4, 3}},
+      {"one row twice", {0, 1, 2, 2, 3, 4}},
+   };
+   const int w = 2 * 16 + 7, h = 6;
+   for (int depth : {16, 32})
+      for (const table_case &c : cases) {
+         SCOPED_TRACE(std::to_string(depth) + "-bit, " + c.name);
+         const int level = 8 + int(rng() % 248);
+         auto draw = [&](BITMAP *parent) {
+            BITMAP *bmp = create_sub_bitmap(parent, 0, 0, w, h);
+            for (int y = 0; y < h; y++)
+               bmp->line[y] =
+                  c.row_of_y[0] < 0 ? parent->line[0] + y * (depth / 8) : parent->line[c.row_of_y[y]];
+            (depth == 16 ? smear_rows16 : smear_rows32)(bmp, level);
+            destroy_bitmap(bmp);
+         };
+         EXPECT_TRUE(same_as_scalar(GetParam(), depth, w + h, h, rng, draw));
+      }
+}
+
 TEST_P(on_path, tint16_on_overlapping_bitmaps_matches_scalar)
 {
    const uint64_t seed = test_seed();

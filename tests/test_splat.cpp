@@ -338,6 +338,61 @@ TEST(aa_line, matches_the_reference_on_random_bitmaps)
       }
 }
 
+// A line is the sequence of its splat calls, also where the row table points
+// rows at one another (each row a pixel past the one before, so that a
+// splat's top-right pixel is its bottom-left one): lines in every direction
+// over such a table, against splat16 / splat32 called at each step.
+TEST(aa_line, matches_its_splat_calls_on_overlapping_rows)
+{
+   uint64_t seed = test_seed();
+   SEED_TRACE(seed);
+   rng_t rng(seed);
+   const int w = 24, h = 12;
+   for (int bits : depths)
+      for (int i = 0; i < 200; i++) {
+         BITMAP *parent[2];
+         for (BITMAP *&p : parent)
+            p = create_bitmap_ex(bits, w + h, 1);
+         fill_random(parent[0], rng);
+         blit(parent[0], parent[1], 0, 0, 0, 0, w + h, 1);
+         BITMAP *bmp[2];
+         for (int k = 0; k < 2; k++) {
+            // A w x h bitmap whose rows are moved into the parent's one row,
+            // a pixel apart; its clip rectangle is the whole bitmap.
+            bmp[k] = create_bitmap_ex(bits, w, h);
+            for (int y = 0; y < h; y++)
+               bmp[k]->line[y] = parent[k]->line[0] + y * (bits / 8);
+         }
+         const float x1 = float(rng() % 2048) / 64.0f - 4, y1 = float(rng() % 1024) / 64.0f - 2;
+         const float x2 = float(rng() % 2048) / 64.0f - 4, y2 = float(rng() % 1024) / 64.0f - 2;
+         const uint32_t colour = random_colour(bits, rng);
+         // The splat calls, with the line's step rule.
+         const bool start_in = 0 <= x1 && x1 < w - 1 && 0 <= y1 && y1 < h - 1;
+         const bool end_in = 0 <= x2 && x2 < w - 1 && 0 <= y2 && y2 < h - 1;
+         if (start_in || end_in) {
+            const double dx = double(x2) - double(x1), dy = double(y2) - double(y1);
+            const int64_t n =
+               std::max(std::llabs(int64_t(std::trunc(dx + 0.5))), std::llabs(int64_t(std::trunc(dy + 0.5))));
+            if (n == 0 && bits == 16)
+               splat(bmp[0], x1, y1, colour);
+            float cx = x1, cy = y1;
+            for (int64_t k = 0; k < n; k++) {
+               splat(bmp[0], cx, cy, colour);
+               cx = cx + float(dx / double(n));
+               cy = cy + float(dy / double(n));
+            }
+         }
+         EXPECT_EQ(aa_line(bmp[1], x1, y1, x2, y2, colour), start_in || end_in ? 0 : 1);
+         for (int x = 0; x < w + h; x++)
+            ASSERT_EQ(hex(getpixel(parent[1], x, 0)), hex(getpixel(parent[0], x, 0)))
+               << bits << "-bit " << at(x1, y1) << " -> " << at(x2, y2) << ": pixel " << x;
+         for (int k = 0; k < 2; k++) {
+            destroy_bitmap(bmp[k]);
+            destroy_bitmap(parent[k]);
+         }
+      }
+}
+
 // ---- lines: worked examples ----------------------------------------------------------
 
 using points = std::vector<std::pair<float, float>>;

@@ -339,12 +339,12 @@ def write_markdown(args, runs, info):
       "and one pixel written. The crossfades and the tint work in place (dst = src1, dst = src) as their "
       "peers do. The rotozoom's positions are made row by row in the timed loop, as a user's loop makes them; "
       "pixman makes its own. The C loops are built as C99 and call `blend16`/`blend32` from `effects.h`.")
-    # The "64-bit ARM" section at the end is written by hand (nothing is timed
-    # there): carry it over.
+    # The sections at the end, from "64-bit ARM" on, are written by hand
+    # (nothing of this program's is timed there): carry them over.
     old = open(args.md).read() if os.path.exists(args.md) else ""
-    arm = old.find("\n## 64-bit ARM\n")
+    kept = [i for i in (old.find("\n## 64-bit ARM\n"), old.find("\n## Showing a frame\n")) if i >= 0]
     with open(args.md, "w") as f:
-        f.write("\n".join(out) + "\n" + (old[arm:] if arm >= 0 else ""))
+        f.write("\n".join(out) + "\n" + (old[min(kept):] if kept else ""))
 
 
 def label_of(name, path):

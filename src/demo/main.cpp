@@ -1,9 +1,12 @@
-// The tube demo: start-up, the frame loop until a key is waiting, shutdown.
+// The tube demo: the command line, start-up, the frame loop until a key is
+// waiting (Alt+Enter switching between full screen and a window), shutdown.
 #include <allegro.h>
 #include <tubefx/effects.h>
 
 #include "conio.h"
 #include "frame.h"
+#include "options.h"
+#include "present.h"
 #include "retrace.h"
 #include "tube.h"
 
@@ -15,6 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#ifndef TUBE_DEMO_VERSION
+#define TUBE_DEMO_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -24,6 +32,7 @@ const char texture_file[] = "XMetal.pcx";
 // restored by the keyboard layer's exit handler.
 [[noreturn]] void fail()
 {
+   stop_present();
    allegro_exit();
    std::exit(1);
 }
@@ -56,7 +65,54 @@ void explain_display()
    const char *display = std::getenv("DISPLAY");
    if (!display || !*display)
       std::fprintf(stderr, "tube_demo: DISPLAY is not set; run it in an X session, or under a virtual one: "
-                           "Xvfb :99 -screen 0 640x480x16 & DISPLAY=:99 ./tube_demo\n");
+                           "Xvfb :99 -screen 0 1920x1080x24 & DISPLAY=:99 ./tube_demo\n");
+}
+
+demo_options options;
+int desktop_w, desktop_h;
+bool windowed = false;   // the mode now set
+
+// Sets the mode for full screen (the whole desktop, the picture centred in
+// it) or a window the size of the picture, and prepares the copy.  The
+// first mode comes from the library's automatic choice, as a full screen
+// unless --window; a switch asks for the other kind.  False with
+// allegro_error set when the library refuses.
+bool set_mode(bool window, bool first)
+{
+   demo_options o = options;
+   o.window = window;
+   placement p;
+   std::string refused = choose_placement(o, desktop_w, desktop_h, p);
+   if (!refused.empty()) {
+      std::snprintf(allegro_error, ALLEGRO_ERROR_SIZE, "%s", refused.c_str());
+      return false;
+   }
+   int card = window ? GFX_AUTODETECT_WINDOWED : first ? GFX_AUTODETECT : GFX_AUTODETECT_FULLSCREEN;
+   int w = window ? p.w : desktop_w, h = window ? p.h : desktop_h;
+   if (set_gfx_mode(card, w, h, 0, 0) != 0)
+      return false;
+   // The library's configuration may choose a window for the automatic
+   // driver: it is then the size of the desktop, the picture centred in it.
+   windowed = is_windowed_mode() != 0;
+   set_window_title("tube_demo");
+   if (!start_present(p))
+      fail();
+   return true;
+}
+
+// Alt+Enter: the other kind of mode, or back to this one if it cannot be set.
+void switch_mode()
+{
+   stop_present();
+   bool want = !windowed;
+   if (set_mode(want, false))
+      return;
+   std::string why = allegro_error;
+   if (!set_mode(!want, false)) {
+      std::fprintf(stderr, "tube_demo: cannot set a %s mode (%s), nor return to the %s one: %s\n",
+                   want ? "window" : "full screen", why.c_str(), want ? "full screen" : "window", allegro_error);
+      fail();
+   }
 }
 
 BITMAP *create_or_fail(int w, int h)
@@ -71,8 +127,21 @@ BITMAP *create_or_fail(int w, int h)
 
 }   // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+   std::string refused = parse_options(std::vector<std::string>(argv + 1, argv + argc), options);
+   if (!refused.empty()) {
+      std::fprintf(stderr, "tube_demo: %s\n%s", refused.c_str(), usage_text().c_str());
+      return 2;
+   }
+   if (options.help) {
+      std::fputs(usage_text().c_str(), stdout);
+      return 0;
+   }
+   if (options.version) {
+      std::printf("tube_demo %s\n", TUBE_DEMO_VERSION);
+      return 0;
+   }
    init_tube();
    if (allegro_init() != 0) {
       // The library's only system driver here is X's: it failed to open the display.
@@ -84,10 +153,23 @@ int main()
       explain_display();
       return 1;
    }
+   // The 16-bit mode fixes the frames' pixel layout; it comes before any bitmap.
    set_color_depth(16);
-   if (set_gfx_mode(GFX_AUTODETECT, 320, 200, 0, 0) != 0) {
+   if (get_desktop_resolution(&desktop_w, &desktop_h) != 0) {
+      std::fprintf(stderr, "tube_demo: cannot find the size of the screen\n");
+      fail();
+   }
+   placement check;
+   std::string too_big = choose_placement(options, desktop_w, desktop_h, check);
+   if (!too_big.empty()) {
+      std::fprintf(stderr, "tube_demo: %s\n%s", too_big.c_str(), usage_text().c_str());
+      allegro_exit();
+      return 2;
+   }
+   if (!set_mode(options.window, true)) {
       std::string error = allegro_error;
-      std::fprintf(stderr, "tube_demo: cannot set a 320x200 16-bit graphics mode: %s\n", error.c_str());
+      std::fprintf(stderr, "tube_demo: cannot set a %dx%d 16-bit graphics mode: %s\n", options.window ? check.w : desktop_w,
+                   options.window ? check.h : desktop_h, error.c_str());
       explain_display();
       fail();
    }
@@ -108,12 +190,15 @@ int main()
    for (;;) {
       compose_frame();
       wait_retrace();   // the library's vsync() returns at once on X: this waits at 70 Hz
-      blit(draw_buffer, screen, 0, 0, 0, 0, 320, 200);
+      present_frame(draw_buffer);
+      if (take_mode_switch())
+         switch_mode();
       if (kbhit())
          break;
    }
 
    getch();
+   stop_present();
    destroy_bitmap(frame_buffer[0]);
    destroy_bitmap(frame_buffer[1]);
    destroy_bitmap(texture);

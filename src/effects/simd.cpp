@@ -169,6 +169,19 @@ bool rows_follow(unsigned char *const *rows, int row_bytes, int h)
    return true;
 }
 
+// No two of the h rows share a byte: the table runs up or down memory with
+// every row clear of the one before.  (Other tables, rare, go scalar.)
+bool rows_apart(unsigned char *const *rows, int row_bytes, int h)
+{
+   bool up = true, down = true;
+   for (int y = 1; y < h && (up || down); y++) {
+      const uintptr_t a = reinterpret_cast<uintptr_t>(rows[y - 1]), b = reinterpret_cast<uintptr_t>(rows[y]);
+      up = up && b >= a && b - a >= uintptr_t(row_bytes);
+      down = down && a >= b && a - b >= uintptr_t(row_bytes);
+   }
+   return up || down;
+}
+
 uint16_t *row16(unsigned char *const *rows, int y)
 {
    return reinterpret_cast<uint16_t *>(rows[y]);
@@ -252,6 +265,22 @@ bool fade_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n,
       out[x] = blend_scaled32(a[x], b[x], s);
    }
    return true;
+}
+
+bool smear_rows16_simd(unsigned char *const *rows, int w, int h, uint32_t s)
+{
+   const int path = simd_path();
+   if (path == simd_none || h <= 0 || !rows_apart(rows, w * 2, h))
+      return false;
+   return KERNEL(path, smear_rows16, rows, w, h, s) == h;
+}
+
+bool smear_rows32_simd(unsigned char *const *rows, int w, int h, uint32_t s)
+{
+   const int path = simd_path();
+   if (path == simd_none || h <= 0 || !rows_apart(rows, w * 4, h))
+      return false;
+   return KERNEL(path, smear_rows32, rows, w, h, s) == h;
 }
 
 // The batch forms' kernels exist for x86-64 alone: the sampler's gathers for

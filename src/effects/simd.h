@@ -76,6 +76,15 @@ bool tint_row16_simd(uint32_t colour, const uint16_t *b, uint16_t *out, int n, u
 bool fade_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step);
 bool fade_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step);
 
+// Smears each of h rows of w pixels (row tables as BITMAP's line[]) to the
+// right, in place, as smear_rows16 and smear_rows32 do: p(x) =
+// blend16(p(x - 1), p(x)) with s = scale5(weight), or blend32(p(x), p(x - 1))
+// with s = scale8(weight).  Also false, having written nothing, when the rows
+// are narrower than a vector or share bytes in memory (the scalar loop then
+// does them in its order).
+bool smear_rows16_simd(unsigned char *const *rows, int w, int h, uint32_t s);
+bool smear_rows32_simd(unsigned char *const *rows, int w, int h, uint32_t s);
+
 // out[i] = sample_wrap16 / sample_wrap32 (bitmap, xs[i], ys[i]) for i below
 // the returned count (AVX2 gathers; 0 on other paths or for row tables the
 // gathers cannot follow); line is the bitmap's row table.
@@ -97,16 +106,24 @@ int blend_row16_sse2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n,
 int tint_row16_sse2(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s);
 int fade_row16_sse2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step);
 int fade_row32_sse2(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step);
+// The smears return h, every row done, or 0 (nothing written) when w is below
+// one vector of pixels; the rows must not share bytes.
+int smear_rows16_sse2(unsigned char *const *rows, int w, int h, uint32_t s);
+int smear_rows32_sse2(unsigned char *const *rows, int w, int h, uint32_t s);
 
 int blend_row16_avx2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s);
 int tint_row16_avx2(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s);
 int fade_row16_avx2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step);
 int fade_row32_avx2(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step);
+int smear_rows16_avx2(unsigned char *const *rows, int w, int h, uint32_t s);
+int smear_rows32_avx2(unsigned char *const *rows, int w, int h, uint32_t s);
 
 int blend_row16_neon(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s);
 int tint_row16_neon(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s);
 int fade_row16_neon(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step);
 int fade_row32_neon(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step);
+int smear_rows16_neon(unsigned char *const *rows, int w, int h, uint32_t s);
+int smear_rows32_neon(unsigned char *const *rows, int w, int h, uint32_t s);
 
 #else
 
@@ -128,6 +145,14 @@ inline bool fade_row16_simd(const uint16_t *, const uint16_t *, uint16_t *, int,
    return false;
 }
 inline bool fade_row32_simd(const uint32_t *, const uint32_t *, uint32_t *, int, uint32_t, uint32_t)
+{
+   return false;
+}
+inline bool smear_rows16_simd(unsigned char *const *, int, int, uint32_t)
+{
+   return false;
+}
+inline bool smear_rows32_simd(unsigned char *const *, int, int, uint32_t)
 {
    return false;
 }

@@ -138,6 +138,58 @@ inline __m256i narrow_high16(__m256i lo, __m256i hi)
    return _mm256_packs_epi32(_mm256_srai_epi32(lo, 16), _mm256_srai_epi32(hi, 16));
 }
 
+// lanes16 x lanes16 16-bit values (v[i] lane j) transposed in place: an 8 x 8
+// transpose within each 128-bit half of rows 0-7 and of rows 8-15, then the
+// halves exchanged.
+inline void transpose16(__m256i *v)
+{
+   __m256i t[16];
+   for (int h = 0; h < 16; h += 8) {
+      __m256i a[8], b[8];
+      for (int i = 0; i < 4; i++) {
+         a[2 * i] = _mm256_unpacklo_epi16(v[h + 2 * i], v[h + 2 * i + 1]);
+         a[2 * i + 1] = _mm256_unpackhi_epi16(v[h + 2 * i], v[h + 2 * i + 1]);
+      }
+      for (int i = 0; i < 2; i++) {
+         b[4 * i] = _mm256_unpacklo_epi32(a[4 * i], a[4 * i + 2]);
+         b[4 * i + 1] = _mm256_unpackhi_epi32(a[4 * i], a[4 * i + 2]);
+         b[4 * i + 2] = _mm256_unpacklo_epi32(a[4 * i + 1], a[4 * i + 3]);
+         b[4 * i + 3] = _mm256_unpackhi_epi32(a[4 * i + 1], a[4 * i + 3]);
+      }
+      for (int i = 0; i < 4; i++) {
+         t[h + 2 * i] = _mm256_unpacklo_epi64(b[i], b[i + 4]);
+         t[h + 2 * i + 1] = _mm256_unpackhi_epi64(b[i], b[i + 4]);
+      }
+   }
+   // t[j] (j < 8) holds column j of rows 0-7 in its lower half and column
+   // j + 8 in its upper half; t[8 + j] the same of rows 8-15.
+   for (int j = 0; j < 8; j++) {
+      v[j] = _mm256_permute2x128_si256(t[j], t[8 + j], 0x20);
+      v[8 + j] = _mm256_permute2x128_si256(t[j], t[8 + j], 0x31);
+   }
+}
+// lanes32 x lanes32 32-bit values transposed in place, the same way.
+inline void transpose32(__m256i *v)
+{
+   __m256i a[8], b[8];
+   for (int i = 0; i < 4; i++) {
+      a[2 * i] = _mm256_unpacklo_epi32(v[2 * i], v[2 * i + 1]);
+      a[2 * i + 1] = _mm256_unpackhi_epi32(v[2 * i], v[2 * i + 1]);
+   }
+   for (int i = 0; i < 2; i++) {
+      b[4 * i] = _mm256_unpacklo_epi64(a[4 * i], a[4 * i + 2]);
+      b[4 * i + 1] = _mm256_unpackhi_epi64(a[4 * i], a[4 * i + 2]);
+      b[4 * i + 2] = _mm256_unpacklo_epi64(a[4 * i + 1], a[4 * i + 3]);
+      b[4 * i + 3] = _mm256_unpackhi_epi64(a[4 * i + 1], a[4 * i + 3]);
+   }
+   // b[j] (j < 4) holds column j of rows 0-3 and column j + 4 in its upper
+   // half; b[4 + j] the same of rows 4-7.
+   for (int j = 0; j < 4; j++) {
+      v[j] = _mm256_permute2x128_si256(b[j], b[4 + j], 0x20);
+      v[4 + j] = _mm256_permute2x128_si256(b[j], b[4 + j], 0x31);
+   }
+}
+
 #include "simd_kernels.inl"
 
 }   // namespace

@@ -46,6 +46,11 @@
 //   narrow_high16(lo, hi) vec16 whose lane i is the high 16 bits (signed) of
 //                         pixel i's value, lo and hi as ramp32_pair lays them
 //                         out (after the same whole-vector additions to both)
+// Blocks of lanes:
+//   transpose16(vec16 *v), transpose32(vec32 *v)
+//                         the lanes16 x lanes16 (lanes32 x lanes32) block
+//                         v[i] lane j, transposed in place: lane j of v[i]
+//                         becomes lane i of v[j]
 //
 // ---- the arithmetic ---------------------------------------------------------
 // 16-bit kernels work on 16-bit lanes, one 5-6-5 pixel each, channel by
@@ -149,6 +154,96 @@ int fade_kernel32(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, ui
    return x;
 }
 
+// ---- the row smears: one row a lane ------------------------------------------
+// Each row's smear is a chain along the row, so the lanes take rows: a block
+// of lanes rows and lanes columns is loaded row by row, transposed to column
+// vectors, smeared column after column (left, the column before as smeared,
+// one lane a row) and transposed back.  smear_groups such blocks of
+// different rows go side by side, so that their chains overlap in time.
+constexpr int smear_groups = 2;
+
+// The block at column x of each group's rows; its columns before skip are
+// already smeared (loaded and stored back as they are).  first: the block at
+// column 0, whose column 0 starts the chains.
+template <class vec, int lanes, class Step, class T>
+inline void smear_block(T *const *rows, int x, int skip, bool first, vec *left, Step step)
+{
+   vec c[smear_groups][lanes];
+   for (int g = 0; g < smear_groups; g++) {
+      for (int i = 0; i < lanes; i++) {
+         if constexpr (sizeof(T) == 2)
+            c[g][i] = load16(rows[g * lanes + i] + x);
+         else
+            c[g][i] = load32(rows[g * lanes + i] + x);
+      }
+      if constexpr (sizeof(T) == 2)
+         transpose16(c[g]);
+      else
+         transpose32(c[g]);
+      if (first)
+         left[g] = c[g][0];
+   }
+   for (int j = skip; j < lanes; j++)
+      for (int g = 0; g < smear_groups; g++) {
+         left[g] = step(left[g], c[g][j]);
+         c[g][j] = left[g];
+      }
+   for (int g = 0; g < smear_groups; g++) {
+      if constexpr (sizeof(T) == 2) {
+         transpose16(c[g]);
+         for (int i = 0; i < lanes; i++)
+            store16(rows[g * lanes + i] + x, c[g][i]);
+      } else {
+         transpose32(c[g]);
+         for (int i = 0; i < lanes; i++)
+            store32(rows[g * lanes + i] + x, c[g][i]);
+      }
+   }
+}
+
+// Every row of h rows of w pixels (w >= lanes), smeared: the blocks from
+// column 0 on, and where w is not a whole number of blocks, a last block
+// ending at column w - 1 that skips the columns already done.  The last
+// group of rows repeats its last row where h runs out: a repeated row is
+// loaded, smeared and stored alike in every lane that holds it, before the
+// block's stores.
+template <class vec, int lanes, class T, class Step>
+int smear_kernel(unsigned char *const *rows, int w, int h, Step step)
+{
+   constexpr int group = smear_groups * lanes;
+   if (w < lanes)
+      return 0;
+   for (int y = 0; y < h; y += group) {
+      T *r[group];
+      for (int i = 0; i < group; i++)
+         r[i] = reinterpret_cast<T *>(rows[y + i < h ? y + i : h - 1]);
+      vec left[smear_groups];
+      smear_block<vec, lanes>(r, 0, 1, true, left, step);
+      int x = lanes;
+      for (; x + lanes <= w; x += lanes)
+         smear_block<vec, lanes>(r, x, 0, false, left, step);
+      if (x < w)
+         smear_block<vec, lanes>(r, w - lanes, lanes - (w - x), false, left, step);
+   }
+   return h;
+}
+
+// smear_rows16: p(x) = blend16(p(x - 1), p(x)), s the scaled weight.
+int smear_kernel16(unsigned char *const *rows, int w, int h, uint32_t s)
+{
+   const vec16 vs = set1_16(s), vs6 = set1_16(s << 6);
+   return smear_kernel<vec16, lanes16, uint16_t>(
+      rows, w, h, [vs, vs6](vec16 left, vec16 p) { return blend_lanes16(left, p, vs, vs6); });
+}
+
+// smear_rows32: p(x) = blend32(p(x), p(x - 1)), s the scaled weight.
+int smear_kernel32(unsigned char *const *rows, int w, int h, uint32_t s)
+{
+   const vec32 vs = set1_32(s);
+   return smear_kernel<vec32, lanes32, uint32_t>(
+      rows, w, h, [vs](vec32 left, vec32 p) { return blend_lanes32(p, left, vs); });
+}
+
 // The exported kernels name_isa of simd.h, for the including file's
 // instruction set.
 #define SIMD_ENTRY_POINTS(isa) \
@@ -169,4 +264,12 @@ int fade_kernel32(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, ui
                         uint32_t step) \
    { \
       return fade_kernel32(a, b, out, n, v, step); \
+   } \
+   int smear_rows16_##isa(unsigned char *const *rows, int w, int h, uint32_t s) \
+   { \
+      return smear_kernel16(rows, w, h, s); \
+   } \
+   int smear_rows32_##isa(unsigned char *const *rows, int w, int h, uint32_t s) \
+   { \
+      return smear_kernel32(rows, w, h, s); \
    }

@@ -137,6 +137,43 @@ inline uint16x8_t narrow_high16(uint32x4_t lo, uint32x4_t hi)
    return vuzp2q_u16(vreinterpretq_u16_u32(lo), vreinterpretq_u16_u32(hi));
 }
 
+// lanes16 x lanes16 16-bit values (v[i] lane j) transposed in place: zips
+// of 16-, 32- and 64-bit elements, the same network as the x86 unpacks.
+inline void transpose16(uint16x8_t *v)
+{
+   uint16x8_t a[8];
+   uint32x4_t b[8];
+   for (int i = 0; i < 4; i++) {
+      a[2 * i] = vzip1q_u16(v[2 * i], v[2 * i + 1]);
+      a[2 * i + 1] = vzip2q_u16(v[2 * i], v[2 * i + 1]);
+   }
+   for (int i = 0; i < 2; i++) {
+      const uint32x4_t a0 = vreinterpretq_u32_u16(a[4 * i]), a1 = vreinterpretq_u32_u16(a[4 * i + 1]);
+      const uint32x4_t a2 = vreinterpretq_u32_u16(a[4 * i + 2]), a3 = vreinterpretq_u32_u16(a[4 * i + 3]);
+      b[4 * i] = vzip1q_u32(a0, a2);
+      b[4 * i + 1] = vzip2q_u32(a0, a2);
+      b[4 * i + 2] = vzip1q_u32(a1, a3);
+      b[4 * i + 3] = vzip2q_u32(a1, a3);
+   }
+   for (int i = 0; i < 4; i++) {
+      const uint64x2_t lo = vreinterpretq_u64_u32(b[i]), hi = vreinterpretq_u64_u32(b[i + 4]);
+      v[2 * i] = vreinterpretq_u16_u64(vzip1q_u64(lo, hi));
+      v[2 * i + 1] = vreinterpretq_u16_u64(vzip2q_u64(lo, hi));
+   }
+}
+// lanes32 x lanes32 32-bit values transposed in place.
+inline void transpose32(uint32x4_t *v)
+{
+   const uint32x4_t a0 = vzip1q_u32(v[0], v[1]), a1 = vzip2q_u32(v[0], v[1]);
+   const uint32x4_t a2 = vzip1q_u32(v[2], v[3]), a3 = vzip2q_u32(v[2], v[3]);
+   const uint64x2_t b0 = vreinterpretq_u64_u32(a0), b1 = vreinterpretq_u64_u32(a1);
+   const uint64x2_t b2 = vreinterpretq_u64_u32(a2), b3 = vreinterpretq_u64_u32(a3);
+   v[0] = vreinterpretq_u32_u64(vzip1q_u64(b0, b2));
+   v[1] = vreinterpretq_u32_u64(vzip2q_u64(b0, b2));
+   v[2] = vreinterpretq_u32_u64(vzip1q_u64(b1, b3));
+   v[3] = vreinterpretq_u32_u64(vzip2q_u64(b1, b3));
+}
+
 #include "simd_kernels.inl"
 
 }   // namespace

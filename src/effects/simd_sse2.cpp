@@ -132,6 +132,36 @@ inline __m128i narrow_high16(__m128i lo, __m128i hi)
    return _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
 }
 
+// lanes16 x lanes16 16-bit values (v[i] lane j) transposed in place.
+inline void transpose16(__m128i *v)
+{
+   __m128i a[8], b[8];
+   for (int i = 0; i < 4; i++) {
+      a[2 * i] = _mm_unpacklo_epi16(v[2 * i], v[2 * i + 1]);
+      a[2 * i + 1] = _mm_unpackhi_epi16(v[2 * i], v[2 * i + 1]);
+   }
+   for (int i = 0; i < 2; i++) {
+      b[4 * i] = _mm_unpacklo_epi32(a[4 * i], a[4 * i + 2]);
+      b[4 * i + 1] = _mm_unpackhi_epi32(a[4 * i], a[4 * i + 2]);
+      b[4 * i + 2] = _mm_unpacklo_epi32(a[4 * i + 1], a[4 * i + 3]);
+      b[4 * i + 3] = _mm_unpackhi_epi32(a[4 * i + 1], a[4 * i + 3]);
+   }
+   for (int i = 0; i < 4; i++) {
+      v[2 * i] = _mm_unpacklo_epi64(b[i], b[i + 4]);
+      v[2 * i + 1] = _mm_unpackhi_epi64(b[i], b[i + 4]);
+   }
+}
+// lanes32 x lanes32 32-bit values transposed in place.
+inline void transpose32(__m128i *v)
+{
+   const __m128i a0 = _mm_unpacklo_epi32(v[0], v[1]), a1 = _mm_unpackhi_epi32(v[0], v[1]);
+   const __m128i a2 = _mm_unpacklo_epi32(v[2], v[3]), a3 = _mm_unpackhi_epi32(v[2], v[3]);
+   v[0] = _mm_unpacklo_epi64(a0, a2);
+   v[1] = _mm_unpackhi_epi64(a0, a2);
+   v[2] = _mm_unpacklo_epi64(a1, a3);
+   v[3] = _mm_unpackhi_epi64(a1, a3);
+}
+
 #include "simd_kernels.inl"
 
 }   // namespace

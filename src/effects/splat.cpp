@@ -215,13 +215,6 @@ int splat32(BITMAP *bmp, float x, float y, int colour)
 
 namespace {
 
-// One splat of the line's pixel size.
-[[gnu::always_inline]] inline int line_splat(BITMAP *bmp, bool wide, float x, float y, uint32_t colour)
-{
-   return wide ? splat32_at(bmp, x, y, static_cast<int>(colour))
-               : splat16_at(bmp, x, y, static_cast<uint16_t>(colour));
-}
-
 // From a refused position (x, y), step i of the line, adds the steps while
 // the next position is sure to be refused too, without a splat call: gives
 // the step whose position, stored at *x_at and *y_at, comes just before one
@@ -250,14 +243,69 @@ namespace {
    return st.n;
 }
 
+// ---- a line's splats ------------------------------------------------------------
+
+// A pixel as blended: the 16-bit spread form, or the 32-bit pixel.
+inline uint32_t mixed_form(const uint16_t *p)
+{
+   return spread16(*p);
+}
+inline uint32_t mixed_form(const uint32_t *p)
+{
+   return *p;
+}
+inline void put_mixed(uint16_t *p, uint32_t v)
+{
+   *p = static_cast<uint16_t>(pack16(v));
+}
+inline void put_mixed(uint32_t *p, uint32_t v)
+{
+   *p = v;
+}
+// One pixel of a splat: *p moved weight s toward the colour c (spread for
+// 16-bit).
+inline void mix_into(uint16_t *p, uint32_t c, uint32_t s)
+{
+   put_mixed(p, blend_spread16(mixed_form(p), c, s));
+}
+inline void mix_into(uint32_t *p, uint32_t c, uint32_t s)
+{
+   put_mixed(p, blend_scaled32(mixed_form(p), c, s));
+}
+
+// A line's splat at (x, y), as splat16 / splat32 make it; 1 when refused.
+// The weights are at most 30 (254), where scale5 (scale8) changes nothing, so
+// they are used as they are.
+template <class T>
+[[gnu::always_inline]] inline int line_splat(BITMAP *bmp, float x, float y, uint32_t c)
+{
+   const int ix = trunc_clip(x), iy = trunc_clip(y);
+   if (block_outside(bmp, ix, iy))
+      return 1;
+   constexpr bool wide = sizeof(T) == 4;
+   constexpr uint32_t m = wide ? 255 : 31;
+   constexpr int shift = wide ? 8 : 5;
+   const uint32_t fx = fraction(x, m + 1.0f, m), fy = fraction(y, m + 1.0f, m);
+   T *top = reinterpret_cast<T *>(bmp->line[iy]) + ix;
+   T *bottom = reinterpret_cast<T *>(bmp->line[iy + 1]) + ix;
+   const uint32_t mc = wide ? c : spread16(c);
+   // Top-left, top-right, bottom-right, bottom-left; weight 0 rewrites too.
+   mix_into(top, mc, ((m - fx) * (m - fy)) >> shift);
+   mix_into(top + 1, mc, ((m - fy) * fx) >> shift);
+   mix_into(bottom + 1, mc, (fx * fy) >> shift);
+   mix_into(bottom, mc, ((m - fx) * fy) >> shift);
+   return 0;
+}
+
 // The splats at (x1, y1) and at the n - 1 float sums of the steps after it.
 // After a refused splat the positions that are sure to be refused cost the
 // additions only, and the line ends once every later splat would be
-// refused; neither changes what is drawn.  Inlined into each pixel size's
-// entry, so that each has its own loop with the splat inside.
-[[gnu::always_inline]] inline line_run draw_line(BITMAP *bmp, bool wide, float x1, float y1, float x2,
-                                                 float y2, uint32_t colour)
+// refused; neither changes what is drawn.  Instantiated for each pixel size,
+// so that each has its own loop with the splat inside.
+template <class T>
+line_run draw_line(BITMAP *bmp, float x1, float y1, float x2, float y2, uint32_t colour)
 {
+   constexpr bool wide = sizeof(T) == 4;
    if (!end_point_inside(bmp, x1, y1) && !end_point_inside(bmp, x2, y2))
       return {1, 0};
    line_steps st = steps_of(x1, y1, x2, y2);
@@ -272,7 +320,7 @@ namespace {
    float cx = x1, cy = y1;
    for (int64_t i = 0; i < st.n; i++) {
       calls++;
-      if (line_splat(bmp, wide, cx, cy, colour) != 0) {
+      if (line_splat<T>(bmp, cx, cy, colour) != 0) {
          float x, y;   // not cx, cy themselves: those stay in registers
          i = skip_refused(bmp, st, i, cx, cy, &x, &y);
          cx = x;
@@ -288,24 +336,24 @@ namespace {
 
 line_run aa_line16_counted(BITMAP *bmp, float x1, float y1, float x2, float y2, uint16_t colour)
 {
-   return draw_line(bmp, false, x1, y1, x2, y2, colour);
+   return draw_line<uint16_t>(bmp, x1, y1, x2, y2, colour);
 }
 
 line_run aa_line32_counted(BITMAP *bmp, float x1, float y1, float x2, float y2, int colour)
 {
-   return draw_line(bmp, true, x1, y1, x2, y2, static_cast<uint32_t>(colour));
+   return draw_line<uint32_t>(bmp, x1, y1, x2, y2, static_cast<uint32_t>(colour));
 }
 
 int aa_line16(BITMAP *bmp, float x1, float y1, float x2, float y2, uint16_t colour)
 {
    CHECK_CLIPPED(bmp, 16);
-   return draw_line(bmp, false, x1, y1, x2, y2, colour).result;
+   return draw_line<uint16_t>(bmp, x1, y1, x2, y2, colour).result;
 }
 
 int aa_line32(BITMAP *bmp, float x1, float y1, float x2, float y2, int colour)
 {
    CHECK_CLIPPED(bmp, 32);
-   return draw_line(bmp, true, x1, y1, x2, y2, static_cast<uint32_t>(colour)).result;
+   return draw_line<uint32_t>(bmp, x1, y1, x2, y2, static_cast<uint32_t>(colour)).result;
 }
 
 namespace {

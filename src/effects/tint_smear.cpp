@@ -38,7 +38,7 @@ void smear_rows16(BITMAP *bmp, int level)
    CHECK_BITMAP(bmp, 16);
    const uint32_t s = static_cast<uint32_t>(scale5(own_weight16(level)));
    const int w = bmp->w;
-   if (w < 2)
+   if (w < 2 || smear_rows16_simd(bmp->line, w, bmp->h, s))
       return;
 
    for (int y = 0; y < bmp->h; y++) {
@@ -62,7 +62,7 @@ void smear_rows32(BITMAP *bmp, int level)
       return;
    const uint32_t s = static_cast<uint32_t>(scale8(weight));
    const int w = bmp->w;
-   if (w < 2)
+   if (w < 2 || smear_rows32_simd(bmp->line, w, bmp->h, s))
       return;
 
    for (int y = 0; y < bmp->h; y++) {

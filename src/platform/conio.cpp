@@ -1,25 +1,34 @@
 // The console keyboard on Linux/X11.  A key comes from one of three sources:
 //
-// - standard input: the controlling terminal, switched to non-canonical
-//   mode without echo on first use (keys typed before that stay in the
-//   terminal's buffer and still count), or a pipe or file.  End of file is
-//   not a key; after it standard input is no longer polled.
+// - standard input: a terminal, switched to non-canonical mode without echo
+//   on first use (keys typed before that stay in the terminal's buffer and
+//   still count), or a pipe or file.  End of file is not a key; after it
+//   standard input is no longer polled.  The terminal may be the
+//   controlling one, or one that is not (started with setsid): its keys
+//   count either way.  While the program is a background job of the
+//   terminal's session it neither reads nor changes the terminal.
 // - the library's keyboard driver, installed here as soon as a graphics
 //   mode is set: under X the window (fullscreen or not) has the keyboard,
-//   and its events reach nobody unless that driver is installed.
+//   and its events reach nobody unless that driver is installed.  Alt+Enter
+//   there is no key: it asks for the switch between full screen and window.
 // - the window's close button, which ends the program like a key.
 //
 // A byte seen on standard input is held here until getch takes it, so that
 // kbhit can leave it waiting.  The terminal's settings are restored at exit
 // and on SIGINT, SIGTERM, SIGHUP and SIGQUIT; the handlers then pass the
 // signal on to the one installed before (the library's, which closes the
-// window) or to the default action.  They are installed on first use, after
-// the library has installed its own.
+// window) or to the default action.  On SIGTSTP (Ctrl-Z) the settings are
+// restored and the program stops; when it continues in the foreground the
+// terminal is read as the shell left it and put back in raw mode, as
+// full-screen terminal programs do.  The handlers are installed on first
+// use, after the library has installed its own, and do only what is
+// async-signal-safe.
 #include "conio.h"
 
 #include <allegro.h>
 
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -42,17 +51,101 @@ int held_byte = -1;       // read from stdin, not yet taken
 termios saved_termios;
 volatile sig_atomic_t termios_changed = 0;
 
+volatile sig_atomic_t raw_wanted = 0;   // stdin is a terminal we read keys from
+
 bool window_started = false;
 bool keyboard_ok = false;
 std::atomic<bool> close_requested{false};   // set by the library's event thread
+std::atomic<bool> switch_requested{false};  // Alt+Enter, from the same thread
 int second_code = -1;                       // scan code after an extended key's 0
+
+struct sigaction stop_action;   // ours for SIGTSTP, once installed
+
+// Whether this process may read and set its terminal now: it is the
+// terminal's foreground job, or the terminal is not its controlling one
+// (then no job control applies).
+bool may_touch_terminal()
+{
+   pid_t fg = tcgetpgrp(STDIN_FILENO);
+   return fg == -1 || fg == getpgrp();
+}
 
 void restore_terminal()
 {
    if (termios_changed) {
+      // SIGTTOU blocked: a background job may still put the terminal back.
+      sigset_t block, before;
+      sigemptyset(&block);
+      sigaddset(&block, SIGTTOU);
+      pthread_sigmask(SIG_BLOCK, &block, &before);
       tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
+      pthread_sigmask(SIG_SETMASK, &before, nullptr);
       termios_changed = 0;
    }
+}
+
+// Takes the terminal's present settings as the ones to restore and sets
+// raw mode from them.  TCSANOW, not TCSAFLUSH: a key typed ahead must stay
+// waiting.  Async-signal-safe.
+void make_raw()
+{
+   if (!raw_wanted || termios_changed || !may_touch_terminal())
+      return;
+   termios now;
+   if (tcgetattr(STDIN_FILENO, &now) != 0)
+      return;
+   saved_termios = now;
+   termios raw = now;
+   raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
+   raw.c_cc[VMIN] = 1;
+   raw.c_cc[VTIME] = 0;
+   termios_changed = 1;
+   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0)
+      termios_changed = 0;
+}
+
+// Ctrl-Z: the terminal back as it was, then stop; on continuing, raw again.
+void on_stop(int)
+{
+   int saved_errno = errno;
+   restore_terminal();
+   struct sigaction dfl = {};
+   dfl.sa_handler = SIG_DFL;
+   sigemptyset(&dfl.sa_mask);
+   sigaction(SIGTSTP, &dfl, nullptr);
+   sigset_t stop;
+   sigemptyset(&stop);
+   sigaddset(&stop, SIGTSTP);
+   pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+   raise(SIGTSTP);   // stopped here until SIGCONT
+   sigaction(SIGTSTP, &stop_action, nullptr);
+   make_raw();
+   errno = saved_errno;
+}
+
+// Also after a stop that could not be caught (SIGSTOP).
+void on_continue(int)
+{
+   int saved_errno = errno;
+   make_raw();
+   errno = saved_errno;
+}
+
+void catch_stops()
+{
+   struct sigaction prev;
+   sigaction(SIGTSTP, nullptr, &prev);
+   if (!(prev.sa_flags & SA_SIGINFO) && prev.sa_handler == SIG_IGN)
+      return;   // a stop the caller chose to ignore stays ignored
+   stop_action = {};
+   stop_action.sa_handler = on_stop;
+   sigemptyset(&stop_action.sa_mask);
+   sigaction(SIGTSTP, &stop_action, nullptr);
+   struct sigaction cont = {};
+   cont.sa_handler = on_continue;
+   sigemptyset(&cont.sa_mask);
+   cont.sa_flags = SA_RESTART;
+   sigaction(SIGCONT, &cont, nullptr);
 }
 
 void on_signal(int sig)
@@ -93,22 +186,23 @@ void start_stdin()
    catch_signals();
    if (!isatty(STDIN_FILENO))
       return;
-   // A background job must not touch the terminal (it would be stopped).
-   if (tcgetpgrp(STDIN_FILENO) != getpgrp()) {
-      stdin_open = false;
-      return;
-   }
-   if (tcgetattr(STDIN_FILENO, &saved_termios) != 0)
-      return;
-   termios raw = saved_termios;
-   raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
-   raw.c_cc[VMIN] = 1;
-   raw.c_cc[VTIME] = 0;
    std::atexit(restore_terminal);
-   // TCSANOW, not TCSAFLUSH: a key typed ahead must stay waiting.
-   termios_changed = 1;
-   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0)
-      termios_changed = 0;
+   catch_stops();
+   raw_wanted = 1;
+   // A background job must not touch the terminal (it would be stopped):
+   // raw mode waits until it is in the foreground.
+   make_raw();
+}
+
+// The library's thread hands every window key through here first.
+int filter_window_key(int key)
+{
+   int scancode = key >> 8;
+   if ((scancode == KEY_ENTER || scancode == KEY_ENTER_PAD) && (key_shifts & KB_ALT_FLAG)) {
+      switch_requested = true;
+      return 0;   // not a key
+   }
+   return key;
 }
 
 void on_close_button()
@@ -120,6 +214,7 @@ void start_window()
 {
    window_started = true;
    keyboard_ok = install_keyboard() == 0;
+   keyboard_callback = filter_window_key;
    set_close_button_callback(on_close_button);
 }
 
@@ -139,6 +234,17 @@ bool poll_stdin(int timeout_ms)
       return true;
    if (!stdin_open)
       return false;
+   if (raw_wanted) {
+      // A terminal: only in the foreground, and in raw mode by then.
+      if (!may_touch_terminal()) {
+         if (timeout_ms > 0) {
+            timespec pause = {0, long(timeout_ms) * 1000000};
+            nanosleep(&pause, nullptr);
+         }
+         return false;
+      }
+      make_raw();
+   }
    pollfd p = {STDIN_FILENO, POLLIN, 0};
    if (poll(&p, 1, timeout_ms) <= 0)
       return false;
@@ -166,6 +272,12 @@ int kbhit()
    if (held_byte >= 0 || second_code >= 0 || close_requested)
       return 1;
    return poll_stdin(0) || window_key_waiting();
+}
+
+int take_mode_switch()
+{
+   start();
+   return switch_requested.exchange(false);
 }
 
 int getch()

@@ -8,4 +8,8 @@ int kbhit();
 // Removes one code of the waiting key, without echo, and returns it.
 int getch();
 
+// Nonzero once for each Alt+Enter pressed in the window since the last
+// call: a request to switch between full screen and window, not a key.
+int take_mode_switch();
+
 #endif
