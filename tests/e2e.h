@@ -149,6 +149,11 @@ bool raw_mode_on(const process &p);
 ::testing::AssertionResult terminal_restored(const process &p);
 // What still waits to be read on the terminal (read without waiting).
 std::string unread_input(const process &p);
+// Types "q" on its terminal and checks that this ends it within `limit`
+// with exit status 0, the key neither echoed nor left unread, the terminal
+// restored; `not_ended` is the failure when it does not end.  A failed wait
+// ends only this call: wrap it in ASSERT_NO_FATAL_FAILURE().
+void quit_with_key(process &p, std::chrono::milliseconds limit, const std::string &not_ended);
 
 // ---- X servers ----------------------------------------------------------------------
 
@@ -224,6 +229,8 @@ bool textured(const look &l);
 
 std::string demo_path();        // the built tube_demo
 std::string demo_build_dir();   // the directory holding it and XMetal.pcx
+// Both are there: a failure names the one that is not built.
+::testing::AssertionResult demo_built();
 // tube_demo with `args`, run from the build directory on the server's
 // display, on a terminal, without the library's configuration (ALLEGRO unset).
 program demo_program(const xvfb &s, const std::vector<std::string> &args = {});
