@@ -104,7 +104,8 @@ BITMAP *tint_expect(BITMAP *dst)
 // runs the peer once and checks dst within `steps` of ours.  Returns whether
 // to time.
 template <class Expect, class Run>
-bool check_close(benchmark::State &state, const std::string &key, BITMAP *dst, int steps, Expect expect, Run run)
+bool check_close(benchmark::State &state, const std::string &key, BITMAP *dst, int steps, Expect expect,
+                 Run run)
 {
    return check_once(state, key, [&] {
       check_result r;
@@ -178,7 +179,8 @@ void bench_sdl_fill(benchmark::State &state, size2 s)
       SDL_RenderFillRect(ren, nullptr);
       SDL_RenderFlush(ren);
    };
-   const bool good = check_close(state, "sdl_fill" + size_name(s), dst, 1, [&] { return tint_expect(dst); }, run);
+   const bool good = check_close(
+      state, "sdl_fill" + size_name(s), dst, 1, [&] { return tint_expect(dst); }, run);
    time_peer(state, good, run, s);
    SDL_DestroyRenderer(ren);
    SDL_FreeSurface(sd);
@@ -207,8 +209,8 @@ void bench_pixman_tint(benchmark::State &state, size2 s)
    auto run = [&] {
       pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, pd, 0, 0, 0, 0, 0, 0, s.w, s.h);
    };
-   const bool good =
-      check_close(state, "pixman_tint" + size_name(s), dst, 1, [&] { return tint_expect(dst); }, run);
+   const bool good = check_close(
+      state, "pixman_tint" + size_name(s), dst, 1, [&] { return tint_expect(dst); }, run);
    time_peer(state, good, run, s);
    pixman_image_unref(solid);
    pixman_image_unref(pd);
@@ -224,8 +226,9 @@ void bench_pixman_solid_mask(benchmark::State &state, size2 s)
    const pixman_color_t c = {0, 0, 0, uint16_t(trail_weight * 0xFFFF / 32)};
    pixman_image_t *mask = pixman_image_create_solid_fill(&c);
    auto run = [&] { pixman_image_composite32(PIXMAN_OP_OVER, ps, mask, pd, 0, 0, 0, 0, 0, 0, s.w, s.h); };
-   const bool good = check_close(state, "pixman_solid_mask" + size_name(s), dst, 1,
-                                 [&] { return blend_expect(dst, src, trail_weight); }, run);
+   const bool good = check_close(
+      state, "pixman_solid_mask" + size_name(s), dst, 1, [&] { return blend_expect(dst, src, trail_weight); },
+      run);
    time_peer(state, good, run, s);
    pixman_image_unref(pd);
    pixman_image_unref(ps);
@@ -415,8 +418,8 @@ void bench_allegro(benchmark::State &state, size2 s)
    BITMAP *dst = picture(16, s.w, s.h, 1), *src = picture(16, s.w, s.h, 2);
    set_trans_blender(0, 0, 0, blend_alpha);
    auto run = [&] { draw_trans_sprite(dst, src, 0, 0); };
-   const bool good = check_close(state, "allegro" + size_name(s), dst, 1,
-                                 [&] { return blend_expect(dst, src, trail_weight); }, run);
+   const bool good = check_close(
+      state, "allegro" + size_name(s), dst, 1, [&] { return blend_expect(dst, src, trail_weight); }, run);
    time_peer(state, good, run, s);
    destroy_bitmap(dst);
    destroy_bitmap(src);
