@@ -13,7 +13,8 @@
 //                As a job (program::as_job) Ctrl-Z on its terminal stops it
 //                as at a shell prompt; stops show in p.stopped.  The terminal
 //                need not be its controlling one (program::controlling).
-//   terminal     raw_mode_on(), terminal_restored(), unread_input().
+//   terminal     raw_mode_on(), terminal_restored(), unread_input();
+//                quit_with_key() checks a clean end on a typed "q".
 //   windows      all_windows(), find_window_named(), find_viewable_window(),
 //                window_geometry(), send_close_message(); xdotool and other
 //                X tools through run_tool(); missing_tool() for a skip.
@@ -22,7 +23,8 @@
 //                tell whether the tube's texture shows.
 //   waiting      wait_until(condition, limit): every wait has a deadline.
 //   the demo     demo_program(server, args) runs the built tube_demo from
-//                the build directory (where XMetal.pcx lies) on a server;
+//                the build directory (where XMetal.pcx lies) on a server,
+//                demo_built() tells whether both are there;
 //                traced() runs a program under strace and retrace_waits()
 //                reads back the time of every frame's retrace wait.
 //
