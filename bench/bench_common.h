@@ -73,6 +73,16 @@ void peer_close(check_result &r, BITMAP *got, BITMAP *want, int steps);
 // ours changed on the same picture.
 void peer_drew_alike(check_result &r, long theirs, long ours);
 
+// The timed loop: run, then a compiler barrier, once per iteration.
+template <class Run>
+void time_runs(benchmark::State &state, Run run)
+{
+   for (auto _ : state) {
+      run();
+      benchmark::ClobberMemory();
+   }
+}
+
 // Counters of a benchmark over a w x h area (pixels, frames).
 void set_pixels(benchmark::State &state, size2 s);
 // Counters of a benchmark of n items (splats, lines).

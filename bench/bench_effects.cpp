@@ -90,10 +90,7 @@ void ours(benchmark::State &state, int path, int *verdict, const std::function<b
    }
    bitmaps b = setup();
    use_path(path);
-   for (auto _ : state) {
-      op(b);
-      benchmark::ClobberMemory();
-   }
+   time_runs(state, [&] { op(b); });
    counters(state);
    free_all(b);
    use_path(path_in_force());
@@ -251,10 +248,7 @@ void bench_c_loop(benchmark::State &state, size2 s, int depth)
    if (!good)
       return;
    BITMAP *a = picture(depth, s.w, s.h, 1), *b = picture(depth, s.w, s.h, 2);
-   for (auto _ : state) {
-      run(a, b);
-      benchmark::ClobberMemory();
-   }
+   time_runs(state, [&] { run(a, b); });
    set_pixels(state, s);
    destroy_bitmap(a);
    destroy_bitmap(b);
@@ -265,15 +259,14 @@ void bench_c_loop(benchmark::State &state, size2 s, int depth)
 void bench_floor_streams(benchmark::State &state, size2 s, int depth, int reads)
 {
    BITMAP *a = picture(depth, s.w, s.h, 1), *b = picture(depth, s.w, s.h, 2);
-   for (auto _ : state) {
+   time_runs(state, [&] {
       if (reads == 2)
          (depth == 16 ? floor_read2_write1_16 : floor_read2_write1_32)(a, b);
       else if (depth == 16)
          floor_read1_write1_16(a, uint16_t(tint_colour));
       else
          floor_read1_write1_32(a, uint32_t(tint_colour));
-      benchmark::ClobberMemory();
-   }
+   });
    set_pixels(state, s);
    destroy_bitmap(a);
    destroy_bitmap(b);
@@ -283,13 +276,12 @@ void bench_floor_splats(benchmark::State &state, size2 s, int depth)
 {
    BITMAP *a = picture(depth, s.w, s.h, 1);
    const std::vector<float> xy = splat_points(s, splat_count, 7);
-   for (auto _ : state) {
+   time_runs(state, [&] {
       if (depth == 16)
          floor_touch_splats16(a, xy.data(), splat_count, splat_colour16);
       else
          floor_touch_splats32(a, xy.data(), splat_count, uint32_t(splat_colour32));
-      benchmark::ClobberMemory();
-   }
+   });
    set_items(state, splat_count);
    destroy_bitmap(a);
 }
@@ -298,13 +290,12 @@ void bench_floor_lines(benchmark::State &state, size2 s, int depth)
 {
    BITMAP *a = picture(depth, s.w, s.h, 1);
    const std::vector<float> ends = line_ends(s, line_count, 8);
-   for (auto _ : state) {
+   time_runs(state, [&] {
       if (depth == 16)
          floor_touch_lines16(a, ends.data(), line_count, splat_colour16);
       else
          floor_touch_lines32(a, ends.data(), line_count, uint32_t(splat_colour32));
-      benchmark::ClobberMemory();
-   }
+   });
    set_items(state, line_count);
    destroy_bitmap(a);
 }
@@ -314,7 +305,7 @@ void bench_floor_gather(benchmark::State &state, size2 s, int depth)
    BITMAP *tex = picture(depth, texture_side, texture_side, 3), *out = create_bitmap_ex(depth, s.w, s.h);
    const rotozoom rz = rotozoom_of();
    std::vector<float> xs(size_t(s.w)), ys(size_t(s.w));
-   for (auto _ : state) {
+   time_runs(state, [&] {
       for (int v = 0; v < s.h; v++) {
          rotozoom_row(rz, v, s.w, xs.data(), ys.data());
          if (depth == 16)
@@ -322,8 +313,7 @@ void bench_floor_gather(benchmark::State &state, size2 s, int depth)
          else
             floor_gather32(tex, xs.data(), ys.data(), s.w, reinterpret_cast<uint32_t *>(out->line[v]));
       }
-      benchmark::ClobberMemory();
-   }
+   });
    set_pixels(state, s);
    destroy_bitmap(tex);
    destroy_bitmap(out);
@@ -358,10 +348,7 @@ void bench_frame(benchmark::State &state)
    texture = picture(16, 512, 512, 3);
    frame_buffer[0] = picture(16, 320, 200, 4);
    frame_buffer[1] = picture(16, 320, 200, 5);
-   for (auto _ : state) {
-      compose_frame();
-      benchmark::ClobberMemory();
-   }
+   time_runs(state, [] { compose_frame(); });
    // Seconds per frame times 70 frames per second.
    state.counters["share_of_70Hz"] = benchmark::Counter(
       double(state.iterations()) / 70.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -90,6 +90,52 @@ a8_mask fade_mask(size2 s, int depth)
    return m;
 }
 
+// tint16 of a copy of dst in place, on the scalar path.
+BITMAP *tint_expect(BITMAP *dst)
+{
+   BITMAP *want = copy_of(dst);
+   use_path(0);
+   tint16(want, want, tint_colour, tint_level);
+   use_path(path_in_force());
+   return want;
+}
+
+// The first time: makes ours with expect() (before run, which writes dst),
+// runs the peer once and checks dst within `steps` of ours.  Returns whether
+// to time.
+template <class Expect, class Run>
+bool check_close(benchmark::State &state, const std::string &key, BITMAP *dst, int steps, Expect expect,
+                 Run run)
+{
+   return check_once(state, key, [&] {
+      check_result r;
+      BITMAP *want = expect();
+      run();
+      peer_close(r, dst, want, steps);
+      destroy_bitmap(want);
+      return r;
+   });
+}
+
+// Times run (the check has run it once) when the check passed, with the
+// counters of a w x h area or of n items.
+template <class Run>
+void time_peer(benchmark::State &state, bool good, Run run, size2 s)
+{
+   if (good) {
+      time_runs(state, run);
+      set_pixels(state, s);
+   }
+}
+template <class Run>
+void time_peer(benchmark::State &state, bool good, Run run, int items)
+{
+   if (good) {
+      time_runs(state, run);
+      set_items(state, items);
+   }
+}
+
 // ---- SDL2 --------------------------------------------------------------------------
 
 SDL_Surface *wrap_sdl(BITMAP *b)
@@ -106,21 +152,11 @@ void bench_sdl_blit(benchmark::State &state, size2 s, int depth)
    SDL_Surface *sd = wrap_sdl(dst), *ss = wrap_sdl(src);
    SDL_SetSurfaceBlendMode(ss, SDL_BLENDMODE_BLEND);
    SDL_SetSurfaceAlphaMod(ss, Uint8(blend_alpha));
-   const bool good = check_once(state, "sdl_blit" + std::to_string(depth) + size_name(s), [&] {
-      check_result r;
-      BITMAP *want = blend_expect(dst, src, depth == 16 ? trail_weight : blend_alpha);
-      SDL_BlitSurface(ss, nullptr, sd, nullptr);
-      peer_close(r, dst, want, 1);
-      destroy_bitmap(want);
-      return r;
-   });
-   if (good) {
-      for (auto _ : state) {
-         SDL_BlitSurface(ss, nullptr, sd, nullptr);
-         benchmark::ClobberMemory();
-      }
-      set_pixels(state, s);
-   }
+   auto run = [&] { SDL_BlitSurface(ss, nullptr, sd, nullptr); };
+   const bool good = check_close(
+      state, "sdl_blit" + std::to_string(depth) + size_name(s), dst, 1,
+      [&] { return blend_expect(dst, src, depth == 16 ? trail_weight : blend_alpha); }, run);
+   time_peer(state, good, run, s);
    SDL_FreeSurface(sd);
    SDL_FreeSurface(ss);
    destroy_bitmap(dst);
@@ -143,24 +179,9 @@ void bench_sdl_fill(benchmark::State &state, size2 s)
       SDL_RenderFillRect(ren, nullptr);
       SDL_RenderFlush(ren);
    };
-   const bool good = check_once(state, "sdl_fill" + size_name(s), [&] {
-      check_result r;
-      BITMAP *want = copy_of(dst);
-      use_path(0);
-      tint16(want, want, tint_colour, tint_level);
-      use_path(path_in_force());
-      run();
-      peer_close(r, dst, want, 1);
-      destroy_bitmap(want);
-      return r;
-   });
-   if (good) {
-      for (auto _ : state) {
-         run();
-         benchmark::ClobberMemory();
-      }
-      set_pixels(state, s);
-   }
+   const bool good = check_close(
+      state, "sdl_fill" + size_name(s), dst, 1, [&] { return tint_expect(dst); }, run);
+   time_peer(state, good, run, s);
    SDL_DestroyRenderer(ren);
    SDL_FreeSurface(sd);
    destroy_bitmap(dst);
@@ -172,19 +193,6 @@ pixman_image_t *wrap_pixman(BITMAP *b)
 {
    return pixman_image_create_bits(pixel_bytes(b) == 2 ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8, b->w, b->h,
                                    reinterpret_cast<uint32_t *>(b->line[0]), pitch(b));
-}
-
-// Times op (already run once by the check) and frees the images.
-template <class Op>
-void time_pixman(benchmark::State &state, size2 s, bool good, Op op)
-{
-   if (!good)
-      return;
-   for (auto _ : state) {
-      op();
-      benchmark::ClobberMemory();
-   }
-   set_pixels(state, s);
 }
 
 // The tint: OVER of the colour, premultiplied by its share 13/32, onto r5g6b5.
@@ -201,18 +209,9 @@ void bench_pixman_tint(benchmark::State &state, size2 s)
    auto run = [&] {
       pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, pd, 0, 0, 0, 0, 0, 0, s.w, s.h);
    };
-   const bool good = check_once(state, "pixman_tint" + size_name(s), [&] {
-      check_result r;
-      BITMAP *want = copy_of(dst);
-      use_path(0);
-      tint16(want, want, tint_colour, tint_level);
-      use_path(path_in_force());
-      run();
-      peer_close(r, dst, want, 1);
-      destroy_bitmap(want);
-      return r;
-   });
-   time_pixman(state, s, good, run);
+   const bool good = check_close(
+      state, "pixman_tint" + size_name(s), dst, 1, [&] { return tint_expect(dst); }, run);
+   time_peer(state, good, run, s);
    pixman_image_unref(solid);
    pixman_image_unref(pd);
    destroy_bitmap(dst);
@@ -227,15 +226,10 @@ void bench_pixman_solid_mask(benchmark::State &state, size2 s)
    const pixman_color_t c = {0, 0, 0, uint16_t(trail_weight * 0xFFFF / 32)};
    pixman_image_t *mask = pixman_image_create_solid_fill(&c);
    auto run = [&] { pixman_image_composite32(PIXMAN_OP_OVER, ps, mask, pd, 0, 0, 0, 0, 0, 0, s.w, s.h); };
-   const bool good = check_once(state, "pixman_solid_mask" + size_name(s), [&] {
-      check_result r;
-      BITMAP *want = blend_expect(dst, src, trail_weight);
-      run();
-      peer_close(r, dst, want, 1);
-      destroy_bitmap(want);
-      return r;
-   });
-   time_pixman(state, s, good, run);
+   const bool good = check_close(
+      state, "pixman_solid_mask" + size_name(s), dst, 1, [&] { return blend_expect(dst, src, trail_weight); },
+      run);
+   time_peer(state, good, run, s);
    pixman_image_unref(pd);
    pixman_image_unref(ps);
    pixman_image_unref(mask);
@@ -252,20 +246,19 @@ void bench_pixman_fade(benchmark::State &state, size2 s, int depth)
    pixman_image_t *pd = wrap_pixman(dst), *ps = wrap_pixman(src);
    pixman_image_t *mask = pixman_image_create_bits(PIXMAN_a8, s.w, s.h, m.bits.data(), m.stride);
    auto run = [&] { pixman_image_composite32(PIXMAN_OP_OVER, ps, mask, pd, 0, 0, 0, 0, 0, 0, s.w, s.h); };
-   const bool good = check_once(state, "pixman_fade" + std::to_string(depth) + size_name(s), [&] {
-      check_result r;
-      BITMAP *want = copy_of(dst);
-      use_path(0);
-      (depth == 16 ? corner_fade16 : corner_fade32)(want, want, src, fade_corners[0], fade_corners[1],
-                                                    fade_corners[2], fade_corners[3]);
-      use_path(path_in_force());
-      run();
-      // pixman divides by 255 and rounds; ours weighs in 1/256 and floors.
-      peer_close(r, dst, want, depth == 16 ? 1 : 2);
-      destroy_bitmap(want);
-      return r;
-   });
-   time_pixman(state, s, good, run);
+   // pixman divides by 255 and rounds; ours weighs in 1/256 and floors.
+   const bool good = check_close(
+      state, "pixman_fade" + std::to_string(depth) + size_name(s), dst, depth == 16 ? 1 : 2,
+      [&] {
+         BITMAP *want = copy_of(dst);
+         use_path(0);
+         (depth == 16 ? corner_fade16 : corner_fade32)(want, want, src, fade_corners[0], fade_corners[1],
+                                                       fade_corners[2], fade_corners[3]);
+         use_path(path_in_force());
+         return want;
+      },
+      run);
+   time_peer(state, good, run, s);
    pixman_image_unref(pd);
    pixman_image_unref(ps);
    pixman_image_unref(mask);
@@ -287,31 +280,30 @@ void bench_pixman_bilinear(benchmark::State &state, size2 s, int depth)
    pixman_image_set_filter(pt, PIXMAN_FILTER_BILINEAR, nullptr, 0);
    pixman_image_set_repeat(pt, PIXMAN_REPEAT_NORMAL);
    auto run = [&] { pixman_image_composite32(PIXMAN_OP_SRC, pt, nullptr, pd, 0, 0, 0, 0, 0, 0, s.w, s.h); };
-   const bool good = check_once(state, "pixman_bilinear" + std::to_string(depth) + size_name(s), [&] {
-      check_result r;
-      BITMAP *want = create_bitmap_ex(depth, s.w, s.h);
-      std::vector<float> xs(size_t(s.w)), ys(size_t(s.w));
-      for (int v = 0; v < s.h; v++) {
-         rotozoom_row(rz, v, s.w, xs.data(), ys.data());
-         for (int u = 0; u < s.w; u++) {
-            if (depth == 16)
-               reinterpret_cast<uint16_t *>(want->line[v])[u] =
-                  uint16_t(sample_wrap16(tex, xs[size_t(u)], ys[size_t(u)]));
-            else
-               reinterpret_cast<uint32_t *>(want->line[v])[u] =
-                  uint32_t(sample_wrap32(tex, xs[size_t(u)], ys[size_t(u)]));
+   // pixman weighs in 1/128 (ours in 1/32 or 1/256) and rounds once, where
+   // ours floors in each of its three steps: a few steps apart on this noisy
+   // texture (measured: 565 up to 4, 8888 up to 5).  Half a pixel off would
+   // differ by a hundred steps in blue.
+   const bool good = check_close(
+      state, "pixman_bilinear" + std::to_string(depth) + size_name(s), dst, depth == 16 ? 4 : 6,
+      [&] {
+         BITMAP *want = create_bitmap_ex(depth, s.w, s.h);
+         std::vector<float> xs(size_t(s.w)), ys(size_t(s.w));
+         for (int v = 0; v < s.h; v++) {
+            rotozoom_row(rz, v, s.w, xs.data(), ys.data());
+            for (int u = 0; u < s.w; u++) {
+               if (depth == 16)
+                  reinterpret_cast<uint16_t *>(want->line[v])[u] =
+                     uint16_t(sample_wrap16(tex, xs[size_t(u)], ys[size_t(u)]));
+               else
+                  reinterpret_cast<uint32_t *>(want->line[v])[u] =
+                     uint32_t(sample_wrap32(tex, xs[size_t(u)], ys[size_t(u)]));
+            }
          }
-      }
-      run();
-      // pixman weighs in 1/128 (ours in 1/32 or 1/256) and rounds once,
-      // where ours floors in each of its three steps: a few steps apart on
-      // this noisy texture (measured: 565 up to 4, 8888 up to 5).  Half a
-      // pixel off would differ by a hundred steps in blue.
-      peer_close(r, dst, want, depth == 16 ? 4 : 6);
-      destroy_bitmap(want);
-      return r;
-   });
-   time_pixman(state, s, good, run);
+         return want;
+      },
+      run);
+   time_peer(state, good, run, s);
    pixman_image_unref(pt);
    pixman_image_unref(pd);
    destroy_bitmap(tex);
@@ -337,6 +329,22 @@ long ours_changed(BITMAP *pic, const std::vector<float> &ends)
    const long n = changed_pixels(b, pic);
    destroy_bitmap(b);
    return n;
+}
+
+// The first time: runs the line peer once on dst and checks that it changed
+// about as many pixels as ours would.  Returns whether to time.
+template <class Run>
+bool check_lines(benchmark::State &state, const std::string &key, BITMAP *dst, const std::vector<float> &ends,
+                 Run run)
+{
+   return check_once(state, key, [&] {
+      check_result r;
+      BITMAP *before = copy_of(dst);
+      run();
+      peer_drew_alike(r, changed_pixels(dst, before), ours_changed(before, ends));
+      destroy_bitmap(before);
+      return r;
+   });
 }
 
 struct rgb8 {
@@ -367,21 +375,8 @@ void bench_sdl_gfx_lines(benchmark::State &state, size2 s, int depth)
       }
       SDL_RenderFlush(ren);
    };
-   const bool good = check_once(state, "sdl_gfx" + std::to_string(depth) + size_name(s), [&] {
-      check_result r;
-      BITMAP *before = copy_of(dst);
-      run();
-      peer_drew_alike(r, changed_pixels(dst, before), ours_changed(before, ends));
-      destroy_bitmap(before);
-      return r;
-   });
-   if (good) {
-      for (auto _ : state) {
-         run();
-         benchmark::ClobberMemory();
-      }
-      set_items(state, line_count);
-   }
+   const bool good = check_lines(state, "sdl_gfx" + std::to_string(depth) + size_name(s), dst, ends, run);
+   time_peer(state, good, run, line_count);
    SDL_DestroyRenderer(ren);
    SDL_FreeSurface(sd);
    destroy_bitmap(dst);
@@ -408,21 +403,8 @@ void bench_cairo_lines(benchmark::State &state, size2 s, int depth)
       }
       cairo_surface_flush(surf);
    };
-   const bool good = check_once(state, "cairo" + std::to_string(depth) + size_name(s), [&] {
-      check_result r;
-      BITMAP *before = copy_of(dst);
-      run();
-      peer_drew_alike(r, changed_pixels(dst, before), ours_changed(before, ends));
-      destroy_bitmap(before);
-      return r;
-   });
-   if (good) {
-      for (auto _ : state) {
-         run();
-         benchmark::ClobberMemory();
-      }
-      set_items(state, line_count);
-   }
+   const bool good = check_lines(state, "cairo" + std::to_string(depth) + size_name(s), dst, ends, run);
+   time_peer(state, good, run, line_count);
    cairo_destroy(cr);
    cairo_surface_destroy(surf);
    destroy_bitmap(dst);
@@ -435,21 +417,10 @@ void bench_allegro(benchmark::State &state, size2 s)
 {
    BITMAP *dst = picture(16, s.w, s.h, 1), *src = picture(16, s.w, s.h, 2);
    set_trans_blender(0, 0, 0, blend_alpha);
-   const bool good = check_once(state, "allegro" + size_name(s), [&] {
-      check_result r;
-      BITMAP *want = blend_expect(dst, src, trail_weight);
-      draw_trans_sprite(dst, src, 0, 0);
-      peer_close(r, dst, want, 1);
-      destroy_bitmap(want);
-      return r;
-   });
-   if (good) {
-      for (auto _ : state) {
-         draw_trans_sprite(dst, src, 0, 0);
-         benchmark::ClobberMemory();
-      }
-      set_pixels(state, s);
-   }
+   auto run = [&] { draw_trans_sprite(dst, src, 0, 0); };
+   const bool good = check_close(
+      state, "allegro" + size_name(s), dst, 1, [&] { return blend_expect(dst, src, trail_weight); }, run);
+   time_peer(state, good, run, s);
    destroy_bitmap(dst);
    destroy_bitmap(src);
 }

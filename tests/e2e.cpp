@@ -435,6 +435,17 @@ std::string unread_input(const process &p)
    return s;
 }
 
+void quit_with_key(process &p, std::chrono::milliseconds limit, const std::string &not_ended)
+{
+   const size_t echoed_before = p.out.size();
+   ASSERT_TRUE(send_input(p, "q"));
+   ASSERT_TRUE(wait_exit(p, limit)) << not_ended;
+   EXPECT_EQ(describe_status(p.status), "exit status 0") << p.err;
+   EXPECT_EQ(p.out.find('q', echoed_before), std::string::npos) << "the key was echoed";
+   EXPECT_TRUE(terminal_restored(p));
+   EXPECT_EQ(unread_input(p), "") << "the key was not consumed";
+}
+
 // ---- X servers ----------------------------------------------------------------------
 
 namespace {
@@ -690,6 +701,15 @@ std::string demo_path()
 std::string demo_build_dir()
 {
    return TUBE_BUILD_DIR;
+}
+
+::testing::AssertionResult demo_built()
+{
+   if (access(demo_path().c_str(), X_OK) != 0)
+      return ::testing::AssertionFailure() << demo_path() << " is not built";
+   if (access((demo_build_dir() + "/XMetal.pcx").c_str(), R_OK) != 0)
+      return ::testing::AssertionFailure() << "XMetal.pcx is not built";
+   return ::testing::AssertionSuccess();
 }
 
 program demo_program(const xvfb &s, const std::vector<std::string> &args)

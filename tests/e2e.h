@@ -13,7 +13,8 @@
 //                As a job (program::as_job) Ctrl-Z on its terminal stops it
 //                as at a shell prompt; stops show in p.stopped.  The terminal
 //                need not be its controlling one (program::controlling).
-//   terminal     raw_mode_on(), terminal_restored(), unread_input().
+//   terminal     raw_mode_on(), terminal_restored(), unread_input();
+//                quit_with_key() checks a clean end on a typed "q".
 //   windows      all_windows(), find_window_named(), find_viewable_window(),
 //                window_geometry(), send_close_message(); xdotool and other
 //                X tools through run_tool(); missing_tool() for a skip.
@@ -22,7 +23,8 @@
 //                tell whether the tube's texture shows.
 //   waiting      wait_until(condition, limit): every wait has a deadline.
 //   the demo     demo_program(server, args) runs the built tube_demo from
-//                the build directory (where XMetal.pcx lies) on a server;
+//                the build directory (where XMetal.pcx lies) on a server,
+//                demo_built() tells whether both are there;
 //                traced() runs a program under strace and retrace_waits()
 //                reads back the time of every frame's retrace wait.
 //
@@ -149,6 +151,11 @@ bool raw_mode_on(const process &p);
 ::testing::AssertionResult terminal_restored(const process &p);
 // What still waits to be read on the terminal (read without waiting).
 std::string unread_input(const process &p);
+// Types "q" on its terminal and checks that this ends it within `limit`
+// with exit status 0, the key neither echoed nor left unread, the terminal
+// restored; `not_ended` is the failure when it does not end.  A failed wait
+// ends only this call: wrap it in ASSERT_NO_FATAL_FAILURE().
+void quit_with_key(process &p, std::chrono::milliseconds limit, const std::string &not_ended);
 
 // ---- X servers ----------------------------------------------------------------------
 
@@ -224,6 +231,8 @@ bool textured(const look &l);
 
 std::string demo_path();        // the built tube_demo
 std::string demo_build_dir();   // the directory holding it and XMetal.pcx
+// Both are there: a failure names the one that is not built.
+::testing::AssertionResult demo_built();
 // tube_demo with `args`, run from the build directory on the server's
 // display, on a terminal, without the library's configuration (ALLEGRO unset).
 program demo_program(const xvfb &s, const std::vector<std::string> &args = {});

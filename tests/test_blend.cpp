@@ -91,6 +91,24 @@ TEST(blend, channels_stay_between_the_inputs)
    }
 }
 
+// 4,000,000 random pairs of pixel() and weights 0..top through `blend`
+// against `ref`; the first difference fails the test.
+template <class Pixel, class Blend, class Ref>
+void random_pairs_match_the_reference(const char *name, int top, Pixel pixel, Blend blend, Ref ref)
+{
+   uint64_t seed = test_seed();
+   SEED_TRACE(seed);
+   rng_t rng(seed);
+   for (int i = 0; i < 4000000; i++) {
+      uint32_t a = pixel(rng), b = pixel(rng);
+      int w = biased_int(rng, 0, top);
+      uint32_t got = uint32_t(blend(int(a), int(b), w));
+      if (got != ref(a, b, w))
+         FAIL() << "case " << i << ": " << name << "(" << hex(a) << ", " << hex(b) << ", " << w
+                << ") = " << hex(got) << ", want " << hex(ref(a, b, w));
+   }
+}
+
 TEST(blend, blend16_matches_the_per_channel_reference)
 {
    // Exhaustive over every first pixel and weight for a few second pixels,
@@ -104,32 +122,14 @@ TEST(blend, blend16_matches_the_per_channel_reference)
                FAIL() << "blend16(" << hex(a) << ", " << hex(b) << ", " << w << ") = " << hex(got)
                       << ", want " << hex(ref_blend16(a, b, w));
          }
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int i = 0; i < 4000000; i++) {
-      uint32_t a = biased16(rng), b = biased16(rng);
-      int w = biased_int(rng, 0, 31);
-      uint32_t got = uint32_t(blend16(int(a), int(b), w));
-      if (got != ref_blend16(a, b, w))
-         FAIL() << "case " << i << ": blend16(" << hex(a) << ", " << hex(b) << ", " << w << ") = " << hex(got)
-                << ", want " << hex(ref_blend16(a, b, w));
-   }
+   random_pairs_match_the_reference(
+      "blend16", 31, [](rng_t &rng) { return biased16(rng); }, blend16, ref_blend16);
 }
 
 TEST(blend, blend32_matches_the_per_channel_reference)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int i = 0; i < 4000000; i++) {
-      uint32_t a = biased32(rng), b = biased32(rng);
-      int w = biased_int(rng, 0, 255);
-      uint32_t got = uint32_t(blend32(int(a), int(b), w));
-      if (got != ref_blend32(a, b, w))
-         FAIL() << "case " << i << ": blend32(" << hex(a) << ", " << hex(b) << ", " << w << ") = " << hex(got)
-                << ", want " << hex(ref_blend32(a, b, w));
-   }
+   random_pairs_match_the_reference(
+      "blend32", 255, [](rng_t &rng) { return biased32(rng); }, blend32, ref_blend32);
 }
 
 TEST(packed, helpers_over_their_whole_domains)

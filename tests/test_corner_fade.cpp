@@ -370,40 +370,36 @@ void random_case(rng_t &rng, int depth, int w, int h, const corners &c)
    ASSERT_TRUE(guard_intact(g1) && guard_intact(g2) && guard_intact(gd)) << "written outside a bitmap";
 }
 
-TEST(corner_fade, matches_reference)
+// `count` random cases, 16- and 32-bit in turn, of odd sizes up to
+// 2 max_w + 1 by 2 max_h + 1, every corner in lo..hi; stops at the first
+// failure.
+void random_cases(int count, int max_w, int max_h, int lo, int hi)
 {
    uint64_t seed = test_seed();
    SEED_TRACE(seed);
    rng_t rng(seed);
-   for (int i = 0; i < 400; i++) {
+   for (int i = 0; i < count; i++) {
       int depth = i & 1 ? 32 : 16;
-      int w = biased_int(rng, 0, 30) * 2 + 1, h = biased_int(rng, 0, 20) * 2 + 1;
-      corners c{biased_int(rng, 0, 256), biased_int(rng, 0, 256), biased_int(rng, 0, 256),
-                biased_int(rng, 0, 256)};
+      int w = biased_int(rng, 0, max_w) * 2 + 1, h = biased_int(rng, 0, max_h) * 2 + 1;
+      corners c{biased_int(rng, lo, hi), biased_int(rng, lo, hi), biased_int(rng, lo, hi),
+                biased_int(rng, lo, hi)};
       SCOPED_TRACE("case " + std::to_string(i));
       random_case(rng, depth, w, h, c);
-      if (HasFatalFailure())
+      if (::testing::Test::HasFatalFailure())
          return;
    }
+}
+
+TEST(corner_fade, matches_reference)
+{
+   random_cases(400, 30, 20, 0, 256);
 }
 
 // Corners outside 0..256 give weights outside the blend's range; the pixels
 // are still the packed blend steps of those weights.
 TEST(corner_fade, corners_out_of_range_match_the_blend_steps)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int i = 0; i < 200; i++) {
-      int depth = i & 1 ? 32 : 16;
-      int w = biased_int(rng, 0, 20) * 2 + 1, h = biased_int(rng, 0, 10) * 2 + 1;
-      corners c{biased_int(rng, -700, 900), biased_int(rng, -700, 900), biased_int(rng, -700, 900),
-                biased_int(rng, -700, 900)};
-      SCOPED_TRACE("case " + std::to_string(i));
-      random_case(rng, depth, w, h, c);
-      if (HasFatalFailure())
-         return;
-   }
+   random_cases(200, 20, 10, -700, 900);
 }
 
 // Extreme corners: the result is unspecified, but the call stays within the

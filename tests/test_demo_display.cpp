@@ -239,8 +239,7 @@ class demo_display : public ::testing::Test {
    {
       if (hd.display.empty() || uhd.display.empty())
          GTEST_SKIP() << hd.problem << uhd.problem;
-      ASSERT_EQ(access(demo_path().c_str(), X_OK), 0) << demo_path() << " is not built";
-      ASSERT_EQ(access((demo_build_dir() + "/XMetal.pcx").c_str(), R_OK), 0) << "XMetal.pcx is not built";
+      ASSERT_TRUE(demo_built());
    }
 
    // A fresh directory, removed at the end of the test.
@@ -450,13 +449,7 @@ TEST_F(demo_display, ctrl_z_then_continue)
          << "not in raw mode again after continuing";
       EXPECT_TRUE(frames_go_on(hd, hd_picture, d)) << "the picture stands still; " << d.err;
    }
-   size_t echoed_before = d.out.size();
-   ASSERT_TRUE(send_input(d, "q"));
-   ASSERT_TRUE(wait_exit(d, 5s)) << "a key on the terminal did not end it after continuing";
-   EXPECT_EQ(describe_status(d.status), "exit status 0") << d.err;
-   EXPECT_EQ(d.out.find('q', echoed_before), std::string::npos) << "the key was echoed";
-   EXPECT_TRUE(terminal_restored(d));
-   EXPECT_EQ(unread_input(d), "") << "the key was not consumed";
+   ASSERT_NO_FATAL_FAILURE(quit_with_key(d, 5s, "a key on the terminal did not end it after continuing"));
 }
 
 // stdin a terminal that is not the controlling one (as `setsid tube_demo`
@@ -475,11 +468,7 @@ TEST_F(demo_display, key_on_a_terminal_that_is_not_the_controlling_one)
    EXPECT_EQ(field, "0") << "the demo has a controlling terminal";
    ASSERT_TRUE(wait_raw_mode(d)) << "the terminal never went to raw mode; " << d.err;
    ASSERT_TRUE(wait_tube(hd, hd_picture, d)) << "no tube; " << d.err;
-   ASSERT_TRUE(send_input(d, "q"));
-   ASSERT_TRUE(wait_exit(d, 5s)) << "a key on the terminal did not end it";
-   EXPECT_EQ(describe_status(d.status), "exit status 0") << d.err;
-   EXPECT_TRUE(terminal_restored(d));
-   EXPECT_EQ(unread_input(d), "");
+   ASSERT_NO_FATAL_FAILURE(quit_with_key(d, 5s, "a key on the terminal did not end it"));
 }
 
 // The direct copy of 8-8-8 words into the window shows, pixel for pixel,

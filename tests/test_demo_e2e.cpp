@@ -91,8 +91,7 @@ class demo_e2e : public ::testing::Test {
    {
       if (screen.display.empty())
          GTEST_SKIP() << screen.problem;
-      ASSERT_EQ(access(demo_path().c_str(), X_OK), 0) << demo_path() << " is not built";
-      ASSERT_EQ(access((demo_build_dir() + "/XMetal.pcx").c_str(), R_OK), 0) << "XMetal.pcx is not built";
+      ASSERT_TRUE(demo_built());
    }
 
    // A fresh directory, removed at the end of the test.
@@ -125,13 +124,7 @@ TEST_F(demo_e2e, terminal_key_ends_it_and_restores_the_terminal)
    EXPECT_EQ(during.c_iflag, d.before.c_iflag);
    EXPECT_EQ(during.c_oflag, d.before.c_oflag);
    EXPECT_EQ(during.c_cflag, d.before.c_cflag);
-   size_t echoed_before = d.out.size();
-   ASSERT_TRUE(send_input(d, "q"));
-   ASSERT_TRUE(wait_exit(d, 3s)) << "a key on the terminal did not end it";
-   EXPECT_EQ(describe_status(d.status), "exit status 0") << d.err;
-   EXPECT_EQ(d.out.find('q', echoed_before), std::string::npos) << "the key was echoed";
-   EXPECT_TRUE(terminal_restored(d));
-   EXPECT_EQ(unread_input(d), "") << "the key was not consumed";
+   ASSERT_NO_FATAL_FAILURE(quit_with_key(d, 3s, "a key on the terminal did not end it"));
    EXPECT_EQ(named_demo_window(), Window(0)) << "a window is left open";
 }
 

@@ -91,6 +91,23 @@ std::string mib(int64_t bytes)
    return std::to_string(double(bytes) / double(MiB)) + " MiB";
 }
 
+// The load held at most `bound` bytes at once.
+::testing::AssertionResult peak_within(const load_run &got, int64_t bound)
+{
+   if (got.peak <= bound)
+      return ::testing::AssertionSuccess();
+   return ::testing::AssertionFailure()
+          << "held " << mib(got.peak) << " at once, bound " << mib(bound) << " (" << heap_probe_kind() << ")";
+}
+
+// The layout written to path and loaded into target; its size in `size`, or
+// -1 (and nothing loaded) when it could not be written.
+load_run write_and_load(BITMAP *target, const std::string &path, const pcx_layout &layout, int64_t &size)
+{
+   size = write_layout(path, layout);
+   return size > 0 ? run_load(target, path) : load_run{-1, 0, 0.0};
+}
+
 }   // namespace
 
 TEST(load_bounds, the_size_limit_is_the_largest_file_an_image_within_the_limits_needs)
@@ -126,14 +143,11 @@ TEST(load_bounds, files_taken_at_the_limits_allocate_within_the_stated_bound)
    BITMAP *target = create_bitmap_ex(16, 64, 64);
    for (const row &r : rows) {
       SCOPED_TRACE(r.layout.name);
-      std::string path = dir.path + "/taken.pcx";
-      int64_t size = write_layout(path, r.layout);
+      int64_t size;
+      load_run got = write_and_load(target, dir.file("taken.pcx"), r.layout, size);
       ASSERT_GT(size, 0);
-      load_run got = run_load(target, path);
       ASSERT_EQ(got.result, 0);
-      int64_t bound = size + 5 * r.pixels + slack;
-      EXPECT_LE(got.peak, bound) << "held " << mib(got.peak) << " at once, bound " << mib(bound) << " ("
-                                 << heap_probe_kind() << ")";
+      EXPECT_TRUE(peak_within(got, size + 5 * r.pixels + slack));
       EXPECT_GE(got.peak, size) << "the file is read into memory once, whole";
    }
    destroy_bitmap(target);
@@ -173,15 +187,12 @@ TEST(load_bounds, hostile_files_are_refused_at_once_without_large_allocations)
    BITMAP *target = create_bitmap_ex(16, 64, 64);
    for (const row &r : rows) {
       SCOPED_TRACE(r.layout.name);
-      std::string path = dir.path + "/hostile.pcx";
-      int64_t size = write_layout(path, r.layout);
+      int64_t size;
+      load_run got = write_and_load(target, dir.file("hostile.pcx"), r.layout, size);
       ASSERT_GT(size, 0);
-      load_run got = run_load(target, path);
       EXPECT_EQ(got.result, 2);
       EXPECT_LT(got.seconds, 2.0);
-      int64_t bound = (r.reads_the_file ? size : 0) + 64 * 1024;
-      EXPECT_LE(got.peak, bound) << "held " << mib(got.peak) << " at once, bound " << mib(bound) << " ("
-                                 << heap_probe_kind() << ")";
+      EXPECT_TRUE(peak_within(got, (r.reads_the_file ? size : 0) + 64 * 1024));
    }
    destroy_bitmap(target);
 }

@@ -106,16 +106,24 @@ std::string check_fitted(const BITMAP *target, int w, int h, const std::vector<u
    return "";
 }
 
-bool same_palette(const RGB *a, const RGB *b, std::string &why)
+::testing::AssertionResult same_palette(const RGB *a, const RGB *b)
 {
    for (int i = 0; i < 256; i++)
-      if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b) {
-         why = "entry " + std::to_string(i) + " is " + std::to_string(a[i].r) + "," + std::to_string(a[i].g) +
-               "," + std::to_string(a[i].b) + ", want " + std::to_string(b[i].r) + "," +
-               std::to_string(b[i].g) + "," + std::to_string(b[i].b);
-         return false;
-      }
-   return true;
+      if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b)
+         return ::testing::AssertionFailure()
+                << "entry " << i << " is " << int(a[i].r) << "," << int(a[i].g) << "," << int(a[i].b)
+                << ", want " << int(b[i].r) << "," << int(b[i].g) << "," << int(b[i].b);
+   return ::testing::AssertionSuccess();
+}
+
+// load_fitted of the file into a fresh 16-bit w x h target.
+int load_into_new_target(const std::string &path, int w, int h)
+{
+   BITMAP *target = create_bitmap_ex(16, w, h);
+   PALETTE pal;
+   int result = load_fitted(target, path.c_str(), pal);
+   destroy_bitmap(target);
+   return result;
 }
 
 void fill_palette(PALETTE pal, int v)
@@ -158,13 +166,12 @@ TEST(load_fitted, stretches_the_whole_image_over_the_whole_target)
       ASSERT_EQ(load_fitted(target, path.c_str(), got), 0);
 
       EXPECT_EQ(check_fitted(target, r.w, r.h, want), "");
-      std::string why;
       if (r.depth == 8) {
-         EXPECT_TRUE(same_palette(got, stored, why)) << why;
+         EXPECT_TRUE(same_palette(got, stored));
       } else {
          PALETTE rgb332;   // what the loader gives for a truecolour file
          generate_332_palette(rgb332);
-         EXPECT_TRUE(same_palette(got, rgb332, why)) << why;
+         EXPECT_TRUE(same_palette(got, rgb332));
       }
       destroy_bitmap(target);
    }
@@ -188,10 +195,7 @@ TEST(load_fitted, takes_files_at_the_limits)
       SCOPED_TRACE(r.name);
       std::string path = dir.file("limit.pcx");
       ASSERT_TRUE(write_file(path, r.pcx.bytes));
-      BITMAP *target = create_bitmap_ex(16, 16, 16);
-      PALETTE pal;
-      EXPECT_EQ(load_fitted(target, path.c_str(), pal), 0);
-      destroy_bitmap(target);
+      EXPECT_EQ(load_into_new_target(path, 16, 16), 0);
    }
 }
 
@@ -310,8 +314,7 @@ TEST(load_fitted, refuses_bad_files_and_leaves_the_target_untouched)
       EXPECT_EQ(load_fitted(target, path.c_str(), pal), r.result);
 
       EXPECT_TRUE(same_pixels(pixels(target), before, target->w));
-      std::string why;
-      EXPECT_TRUE(same_palette(pal, pal_before, why)) << why;
+      EXPECT_TRUE(same_palette(pal, pal_before));
       destroy_bitmap(target);
    }
    std::string path = dir.file("bad.pcx");
@@ -321,10 +324,7 @@ TEST(load_fitted, refuses_bad_files_and_leaves_the_target_untouched)
    // The well-formed files that the cases patch do load.
    for (int planes : {1, 3}) {
       ASSERT_TRUE(write_file(path, make_pcx(good_w, good_h, planes).bytes));
-      BITMAP *target = create_bitmap_ex(16, 24, 17);
-      PALETTE pal;
-      EXPECT_EQ(load_fitted(target, path.c_str(), pal), 0) << planes << " planes";
-      destroy_bitmap(target);
+      EXPECT_EQ(load_into_new_target(path, 24, 17), 0) << planes << " planes";
    }
 }
 

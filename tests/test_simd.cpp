@@ -149,45 +149,38 @@ int whole_weight(uint32_t v, int x, uint32_t step)
    return int32_t(v + uint32_t(x) * step) >> 16;
 }
 
-TEST_P(on_path, fade_rows16)
+// A fade row kernel (pixels T, whole weights 0..top) against ref_blend over
+// every width up to max_width, writing to a, to b or to a row of its own.
+template <class T, class Kernel, class Ref>
+void check_fade_rows(int top, Kernel fade_row, Ref ref_blend)
 {
    const uint64_t seed = test_seed();
    SEED_TRACE(seed);
    rng_t rng(seed);
+   const bool wide = sizeof(T) == 4;
    for (int rep = 0; rep < 20; rep++)
       for (int n = 0; n <= max_width; n++) {
          uint32_t v, step;
-         fade_ramp(rng, n, 31, v, step);
-         row_buf<uint16_t> a = make_row<uint16_t>(rng, n, false), b = make_row<uint16_t>(rng, n, false);
-         row_buf<uint16_t> out = make_row<uint16_t>(rng, n, false);
-         row_buf<uint16_t> &dst = rep % 3 == 0 ? a : rep % 3 == 1 ? b : out;
-         std::vector<uint16_t> want = dst.px;
+         fade_ramp(rng, n, top, v, step);
+         row_buf<T> a = make_row<T>(rng, n, wide), b = make_row<T>(rng, n, wide);
+         row_buf<T> out = make_row<T>(rng, n, wide);
+         row_buf<T> &dst = rep % 3 == 0 ? a : rep % 3 == 1 ? b : out;
+         std::vector<T> want = dst.px;
          for (int x = 0; x < n; x++)
-            want[size_t(dst.off + x)] =
-               uint16_t(ref_blend16(a.row()[x], b.row()[x], whole_weight(v, x, step)));
-         ASSERT_EQ(fade_row16_simd(a.row(), b.row(), dst.row(), n, v, step), n > 0);
+            want[size_t(dst.off + x)] = T(ref_blend(a.row()[x], b.row()[x], whole_weight(v, x, step)));
+         ASSERT_EQ(fade_row(a.row(), b.row(), dst.row(), n, v, step), n > 0);
          ASSERT_TRUE(same_rows(dst, want, n)) << " v " << hex(v) << " step " << hex(step);
       }
 }
 
+TEST_P(on_path, fade_rows16)
+{
+   check_fade_rows<uint16_t>(31, fade_row16_simd, ref_blend16);
+}
+
 TEST_P(on_path, fade_rows32)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int rep = 0; rep < 20; rep++)
-      for (int n = 0; n <= max_width; n++) {
-         uint32_t v, step;
-         fade_ramp(rng, n, 255, v, step);
-         row_buf<uint32_t> a = make_row<uint32_t>(rng, n, true), b = make_row<uint32_t>(rng, n, true);
-         row_buf<uint32_t> out = make_row<uint32_t>(rng, n, true);
-         row_buf<uint32_t> &dst = rep % 3 == 0 ? a : rep % 3 == 1 ? b : out;
-         std::vector<uint32_t> want = dst.px;
-         for (int x = 0; x < n; x++)
-            want[size_t(dst.off + x)] = ref_blend32(a.row()[x], b.row()[x], whole_weight(v, x, step));
-         ASSERT_EQ(fade_row32_simd(a.row(), b.row(), dst.row(), n, v, step), n > 0);
-         ASSERT_TRUE(same_rows(dst, want, n)) << " v " << hex(v) << " step " << hex(step);
-      }
+   check_fade_rows<uint32_t>(255, fade_row32_simd, ref_blend32);
 }
 
 // A row whose weights leave the blend's range anywhere is left to the scalar
@@ -282,6 +275,17 @@ void destroy_twin(twin &t)
    destroy_guarded(t.simd);
 }
 
+// Calls draw(&twin::scalar) on the scalar path, then draw(&twin::simd) on
+// `path`: draw runs the routine on that side of each of its twins.
+template <class Draw>
+void on_both_paths(int path, Draw draw)
+{
+   set_simd_path(simd_none);
+   draw(&twin::scalar);
+   set_simd_path(path);
+   draw(&twin::simd);
+}
+
 ::testing::AssertionResult same_bitmaps(const twin &t)
 {
    ::testing::AssertionResult same = same_bitmap(t.simd.parent, t.scalar.parent);
@@ -302,10 +306,7 @@ TEST_P(on_path, trail_blend16_matches_scalar)
       // Larger than the 320 x 200 area, at an odd offset in its parent.
       const int guard = 1 + 2 * int(rng() % 3);
       twin frame = make_twin(16, 323, 201, guard, rng), trail = make_twin(16, 321, 200, guard + 1, rng);
-      set_simd_path(simd_none);
-      trail_blend16(trail.scalar.bmp, frame.scalar.bmp);
-      set_simd_path(path);
-      trail_blend16(trail.simd.bmp, frame.simd.bmp);
+      on_both_paths(path, [&](guarded twin::*side) { trail_blend16((trail.*side).bmp, (frame.*side).bmp); });
       EXPECT_TRUE(same_bitmaps(frame));
       EXPECT_TRUE(same_bitmaps(trail));
       destroy_twin(frame);
@@ -350,10 +351,8 @@ TEST_P(on_path, tint16_matches_scalar)
                    hex(uint32_t(colour)) + (same ? " in place" : ""));
       twin src = make_twin(16, w + 2, h + 1, 1 + int(rng() % 4), rng), dst = make_twin(16, w, h, 3, rng);
       twin &out = same ? src : dst;
-      set_simd_path(simd_none);
-      tint16(src.scalar.bmp, out.scalar.bmp, colour, level);
-      set_simd_path(path);
-      tint16(src.simd.bmp, out.simd.bmp, colour, level);
+      on_both_paths(path,
+                    [&](guarded twin::*side) { tint16((src.*side).bmp, (out.*side).bmp, colour, level); });
       EXPECT_TRUE(same_bitmaps(src));
       EXPECT_TRUE(same_bitmaps(dst));
       destroy_twin(src);
@@ -384,10 +383,9 @@ TEST_P(on_path, corner_fades_match_scalar)
          twin d = make_twin(depth, w, h, 3, rng);
          twin &out = which == 1 ? s1 : which == 2 ? s2 : d;
          auto fade = depth == 16 ? corner_fade16 : corner_fade32;
-         set_simd_path(simd_none);
-         fade(out.scalar.bmp, s1.scalar.bmp, s2.scalar.bmp, c[0], c[1], c[2], c[3]);
-         set_simd_path(path);
-         fade(out.simd.bmp, s1.simd.bmp, s2.simd.bmp, c[0], c[1], c[2], c[3]);
+         on_both_paths(path, [&](guarded twin::*side) {
+            fade((out.*side).bmp, (s1.*side).bmp, (s2.*side).bmp, c[0], c[1], c[2], c[3]);
+         });
          EXPECT_TRUE(same_bitmaps(s1));
          EXPECT_TRUE(same_bitmaps(s2));
          EXPECT_TRUE(same_bitmaps(d));
@@ -467,10 +465,7 @@ TEST_P(on_path, smears_match_scalar)
                       " level " + std::to_string(call_level));
          twin t = make_twin(depth, w, h, 1 + int(rng() % 4), rng);
          auto smear = depth == 16 ? smear_rows16 : smear_rows32;
-         set_simd_path(simd_none);
-         smear(t.scalar.bmp, call_level);
-         set_simd_path(path);
-         smear(t.simd.bmp, call_level);
+         on_both_paths(path, [&](guarded twin::*side) { smear((t.*side).bmp, call_level); });
          ASSERT_TRUE(same_bitmaps(t));
          destroy_twin(t);
       }

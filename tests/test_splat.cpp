@@ -126,6 +126,12 @@ std::string at(float x, float y)
    return buf;
 }
 
+// "<bits>-bit (x1, y1) -> (x2, y2): <shows>", a line case's trace.
+std::string line_trace(int bits, float x1, float y1, float x2, float y2, const char *shows)
+{
+   return std::to_string(bits) + "-bit " + at(x1, y1) + " -> " + at(x2, y2) + ": " + shows;
+}
+
 const int depths[] = {16, 32};
 const uint32_t colours[] = {0x5A3C, 0xC01A2B3C};   // 16-bit, 32-bit (top byte unused)
 
@@ -257,6 +263,20 @@ void random_clip(BITMAP *bmp, rng_t &rng)
    set_clip_state(bmp, int(rng() & 1));
 }
 
+// A guarded bitmap of random size and pixels with a random clip rectangle.
+guarded random_bitmap(int bits, rng_t &rng)
+{
+   guarded g = make_guarded(bits, random_size(rng), random_size(rng));
+   fill_random(g.bmp, rng);
+   random_clip(g.bmp, rng);
+   return g;
+}
+
+std::string size_of(const BITMAP *bmp)
+{
+   return std::to_string(bmp->w) + "x" + std::to_string(bmp->h);
+}
+
 // A coordinate around a bitmap side, biased to whole numbers, halves and
 // the 1/32 or 1/256 grid.
 float random_coord(rng_t &rng, int size)
@@ -276,6 +296,19 @@ uint32_t random_colour(int bits, rng_t &rng)
    return bits == 16 ? biased16(rng) : biased32(rng);
 }
 
+// Draws the line on bmp and on the reference image `want`: "" when both
+// return the same and bmp then holds want, else what differs.
+std::string line_mismatch(BITMAP *bmp, image &want, float x1, float y1, float x2, float y2, uint32_t colour)
+{
+   int r = ref_line(want, x1, y1, x2, y2, colour);
+   int got = aa_line(bmp, x1, y1, x2, y2, colour);
+   std::string diff = difference(bmp, want);
+   if (got == r && diff.empty())
+      return "";
+   return at(x1, y1) + " -> " + at(x2, y2) + ": returned " + std::to_string(got) + ", want " +
+          std::to_string(r) + "; " + diff;
+}
+
 TEST(splat, matches_the_reference_on_random_bitmaps)
 {
    uint64_t seed = test_seed();
@@ -283,9 +316,7 @@ TEST(splat, matches_the_reference_on_random_bitmaps)
    rng_t rng(seed);
    for (int round = 0; round < 400; round++)
       for (int bits : depths) {
-         guarded g = make_guarded(bits, random_size(rng), random_size(rng));
-         fill_random(g.bmp, rng);
-         random_clip(g.bmp, rng);
+         guarded g = random_bitmap(bits, rng);
          image before = snapshot(g.bmp), want = before;
          for (int i = 0; i < 60; i++) {
             float x = random_coord(rng, g.bmp->w), y = random_coord(rng, g.bmp->h);
@@ -295,7 +326,7 @@ TEST(splat, matches_the_reference_on_random_bitmaps)
          }
          std::string diff = difference(g.bmp, want), outside = outside_clip_changed(g.bmp, before);
          bool intact = guard_intact(g);
-         std::string size = std::to_string(g.bmp->w) + "x" + std::to_string(g.bmp->h);
+         std::string size = size_of(g.bmp);
          destroy_guarded(g);
          ASSERT_EQ(diff, "") << bits << "-bit " << size;
          ASSERT_EQ(outside, "") << bits << "-bit " << size;
@@ -310,24 +341,18 @@ TEST(aa_line, matches_the_reference_on_random_bitmaps)
    rng_t rng(seed);
    for (int round = 0; round < 300; round++)
       for (int bits : depths) {
-         guarded g = make_guarded(bits, random_size(rng), random_size(rng));
-         fill_random(g.bmp, rng);
-         random_clip(g.bmp, rng);
+         guarded g = random_bitmap(bits, rng);
          image before = snapshot(g.bmp), want = before;
-         std::string size = std::to_string(g.bmp->w) + "x" + std::to_string(g.bmp->h);
+         std::string size = size_of(g.bmp);
          for (int i = 0; i < 20; i++) {
             float x1 = random_coord(rng, g.bmp->w), y1 = random_coord(rng, g.bmp->h);
             float x2 = random_coord(rng, g.bmp->w), y2 = random_coord(rng, g.bmp->h);
             if (rng() % 8 == 0)
                x2 = x1 + float(double(rng() % 64) / 64.0 - 0.5);   // short: n = 0 or 1
             uint32_t colour = random_colour(bits, rng);
-            int r = ref_line(want, x1, y1, x2, y2, colour);
-            int got = aa_line(g.bmp, x1, y1, x2, y2, colour);
-            std::string diff = difference(g.bmp, want);
-            if (got != r || !diff.empty()) {
+            if (std::string bad = line_mismatch(g.bmp, want, x1, y1, x2, y2, colour); !bad.empty()) {
                destroy_guarded(g);
-               FAIL() << bits << "-bit " << size << ", line " << i << " " << at(x1, y1) << " -> "
-                      << at(x2, y2) << ": returned " << got << ", want " << r << "; " << diff;
+               FAIL() << bits << "-bit " << size << ", line " << i << " " << bad;
             }
          }
          std::string outside = outside_clip_changed(g.bmp, before);
@@ -436,8 +461,7 @@ TEST(aa_line, worked_examples)
 {
    for (int bits : depths)
       for (const line_case &c : line_cases) {
-         SCOPED_TRACE(std::to_string(bits) + "-bit " + at(c.x1, c.y1) + " -> " + at(c.x2, c.y2) + ": " +
-                      c.shows);
+         SCOPED_TRACE(line_trace(bits, c.x1, c.y1, c.x2, c.y2, c.shows));
          guarded g = make_guarded(bits, 10, 10);
          fill_uniform(g.bmp, 21);
          image want = snapshot(g.bmp);
@@ -458,6 +482,16 @@ const float inf = std::numeric_limits<float>::infinity();
 const float nan = std::numeric_limits<float>::quiet_NaN();
 const float wild[] = {nan,     -nan,     inf,  -inf,  1e30f, -1e30f, FLT_MAX, -FLT_MAX,
                       0x1p31f, -0x1p31f, 3e9f, -3e9f, -2e9f, 1e10f,  0x1p40f};
+
+// 12 x 9 of uniform random pixels from the seed, clip rectangle columns
+// 0..9, rows 0..7 (cr 10, cb 8).
+guarded clipped_12x9(int bits, uint64_t seed)
+{
+   guarded g = make_guarded(bits, 12, 9);
+   fill_uniform(g.bmp, seed);
+   set_clip_rect(g.bmp, 0, 0, 9, 7);
+   return g;
+}
 
 TEST(splat, out_of_range_positions_draw_nothing)
 {
@@ -546,11 +580,8 @@ TEST(aa_line, long_lines_draw_what_every_step_would)
    for (int bits : depths) {
       uint32_t colour = colours[bits == 32];
       for (auto &c : cases) {
-         SCOPED_TRACE(std::to_string(bits) + "-bit " + at(c.x1, c.y1) + " -> " + at(c.x2, c.y2) + ": " +
-                      c.shows);
-         guarded g = make_guarded(bits, 12, 9);
-         fill_uniform(g.bmp, 8);
-         set_clip_rect(g.bmp, 0, 0, 9, 7);
+         SCOPED_TRACE(line_trace(bits, c.x1, c.y1, c.x2, c.y2, c.shows));
+         guarded g = clipped_12x9(bits, 8);
          image want = snapshot(g.bmp);
          for (auto &p : c.lands)
             EXPECT_EQ(ref_splat(want, p.first, p.second, colour), 0);
@@ -599,11 +630,8 @@ TEST(aa_line, positions_far_outside_call_no_splat)
    for (int bits : depths) {
       uint32_t colour = colours[bits == 32];
       for (auto &c : cases) {
-         SCOPED_TRACE(std::to_string(bits) + "-bit " + at(c.x1, c.y1) + " -> " + at(c.x2, c.y2) + ": " +
-                      c.shows);
-         guarded g = make_guarded(bits, 12, 9);
-         fill_uniform(g.bmp, 9);
-         set_clip_rect(g.bmp, 0, 0, 9, 7);
+         SCOPED_TRACE(line_trace(bits, c.x1, c.y1, c.x2, c.y2, c.shows));
+         guarded g = clipped_12x9(bits, 9);
          image want = snapshot(g.bmp);
          EXPECT_EQ(ref_line(want, c.x1, c.y1, c.x2, c.y2, colour), 0);
          line_run run = counted_line(g.bmp, c.x1, c.y1, c.x2, c.y2, colour);
@@ -627,11 +655,9 @@ TEST(aa_line, lines_from_far_outside_match_the_reference)
    rng_t rng(seed);
    for (int round = 0; round < 200; round++)
       for (int bits : depths) {
-         guarded g = make_guarded(bits, random_size(rng), random_size(rng));
-         fill_random(g.bmp, rng);
-         random_clip(g.bmp, rng);
+         guarded g = random_bitmap(bits, rng);
          image want = snapshot(g.bmp);
-         std::string size = std::to_string(g.bmp->w) + "x" + std::to_string(g.bmp->h);
+         std::string size = size_of(g.bmp);
          for (int i = 0; i < 10; i++) {
             // One end near the bitmap, the other up to 300 pixels away, in
             // either order.
@@ -641,13 +667,9 @@ TEST(aa_line, lines_from_far_outside_match_the_reference)
             if (rng() & 1)
                std::swap(x1, x2), std::swap(y1, y2);
             uint32_t colour = random_colour(bits, rng);
-            int r = ref_line(want, x1, y1, x2, y2, colour);
-            int got = aa_line(g.bmp, x1, y1, x2, y2, colour);
-            std::string diff = difference(g.bmp, want);
-            if (got != r || !diff.empty()) {
+            if (std::string bad = line_mismatch(g.bmp, want, x1, y1, x2, y2, colour); !bad.empty()) {
                destroy_guarded(g);
-               FAIL() << bits << "-bit " << size << ", line " << i << " " << at(x1, y1) << " -> "
-                      << at(x2, y2) << ": returned " << got << ", want " << r << "; " << diff;
+               FAIL() << bits << "-bit " << size << ", line " << i << " " << bad;
             }
          }
          bool intact = guard_intact(g);
