@@ -486,16 +486,19 @@ TEST_F(demo_display, direct_copy_shows_the_library_colours)
    };
    run runs[] = {{"direct", "TUBEFX_PRESENT", true, {}}, {"library", "TUBEFX_PRESENT=library", false, {}}};
    // Held at the 4th wait, frame 3 shows unless a frame came late (a loaded
-   // machine); until both ways have shown the same frame, a few runs each.
+   // machine, or the first frames of a way that starts slower); until both
+   // ways have shown the same frame, a few runs each, each run held one wait
+   // later than the one before, so that a way that is a frame ahead still
+   // meets the other.
    int same = -1;
-   for (int attempt = 1; attempt <= 4 && same < 0; attempt++)
+   for (int attempt = 1; attempt <= 6 && same < 0; attempt++)
       for (run &r : runs) {
          SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(attempt));
          std::string trace = make_dir() + "/trace";
          program p = demo_program(hd);
          p.env.push_back(r.present);
          process d;
-         ASSERT_TRUE(start_process(d, held_at_wait(p, 4, trace)));
+         ASSERT_TRUE(start_process(d, held_at_wait(p, 3 + attempt, trace)));
          ASSERT_TRUE(wait_until([&] { return poll_process(d) || shown_full_screen(hd); }, 15s, 20ms) &&
                      !d.done)
             << describe_status(d.status) << d.err;
