@@ -107,7 +107,7 @@ process::~process()
    kill_process(*this);
 }
 
-::testing::AssertionResult start_process(process &p, const program &spec)
+::testing::AssertionResult start_process(process &p, const program &prog)
 {
    kill_process(p);
    p.pid = p.leader = -1;
@@ -116,10 +116,10 @@ process::~process()
    p.before = {};
    p.done = p.stopped = false;
    p.status = 0;
-   if (spec.args.empty())
+   if (prog.args.empty())
       return ::testing::AssertionFailure() << "no program to run";
-   const std::string name = spec.args[0];
-   const bool as_job = spec.as_job && spec.in == stdin_from::terminal && spec.controlling;
+   const std::string name = prog.args[0];
+   const bool as_job = prog.as_job && prog.in == stdin_from::terminal && prog.controlling;
    int err[2] = {-1, -1}, out[2] = {-1, -1}, in[2] = {-1, -1}, report[2] = {-1, -1}, job[2] = {-1, -1};
    auto fail = [&](const std::string &why) {
       for (int *fd :
@@ -130,7 +130,7 @@ process::~process()
    };
    if (pipe2(err, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0 || (as_job && pipe2(job, O_CLOEXEC) != 0))
       return fail(std::string("pipe: ") + std::strerror(errno));
-   if (spec.in == stdin_from::terminal) {
+   if (prog.in == stdin_from::terminal) {
       if (openpty(&p.terminal, &p.terminal_slave, nullptr, nullptr, nullptr) != 0)
          return fail(std::string("openpty: ") + std::strerror(errno));
       set_flags(p.terminal, false);
@@ -138,15 +138,15 @@ process::~process()
       if (tcgetattr(p.terminal_slave, &p.before) != 0)
          return fail(std::string("tcgetattr: ") + std::strerror(errno));
       // Typed ahead: waiting on the terminal before the program starts.
-      if (!write_all(p.terminal, spec.input))
+      if (!write_all(p.terminal, prog.input))
          return fail("cannot type ahead on the terminal");
    } else {
       if (pipe2(out, O_CLOEXEC) != 0)
          return fail(std::string("pipe: ") + std::strerror(errno));
-      if (spec.in == stdin_from::pipe && pipe2(in, O_CLOEXEC) != 0)
+      if (prog.in == stdin_from::pipe && pipe2(in, O_CLOEXEC) != 0)
          return fail(std::string("pipe: ") + std::strerror(errno));
    }
-   std::vector<std::string> args = spec.args;
+   std::vector<std::string> args = prog.args;
    std::vector<char *> argv;
    for (auto &a : args)
       argv.push_back(a.data());
@@ -159,11 +159,11 @@ process::~process()
       return fail(std::string("fork: ") + std::strerror(errno));
    if (p.pid == 0) {
       signal(SIGPIPE, SIG_DFL);
-      if (spec.in == stdin_from::terminal && spec.controlling) {
+      if (prog.in == stdin_from::terminal && prog.controlling) {
          // Its own session, the terminal its controlling one, on 0, 1 and 2.
          if (login_tty(p.terminal_slave) != 0)
             child_failed(report[1], "login_tty");
-      } else if (spec.in == stdin_from::terminal) {
+      } else if (prog.in == stdin_from::terminal) {
          // Its own session without a controlling terminal (the slave was
          // opened before setsid, so it does not become one), the terminal on 0, 1 and 2.
          setsid();
@@ -172,7 +172,7 @@ process::~process()
       } else {
          setsid();
          int null = open("/dev/null", O_RDWR);
-         dup2(spec.in == stdin_from::pipe ? in[0] : null, 0);
+         dup2(prog.in == stdin_from::pipe ? in[0] : null, 0);
          dup2(out[1], 1);
       }
       dup2(err[1], 2);
@@ -206,9 +206,9 @@ process::~process()
          tcsetpgrp(0, getpid());
          signal(SIGTTOU, SIG_DFL);
       }
-      if (!spec.dir.empty() && chdir(spec.dir.c_str()) != 0)
-         child_failed(report[1], ("cannot enter " + spec.dir).c_str());
-      for (const std::string &e : spec.env) {
+      if (!prog.dir.empty() && chdir(prog.dir.c_str()) != 0)
+         child_failed(report[1], ("cannot enter " + prog.dir).c_str());
+      for (const std::string &e : prog.env) {
          size_t eq = e.find('=');
          if (eq == std::string::npos)
             unsetenv(e.c_str());
@@ -260,9 +260,9 @@ process::~process()
       return fail(why);
    }
    if (p.stdin_pipe >= 0) {
-      if (!write_all(p.stdin_pipe, spec.input))
+      if (!write_all(p.stdin_pipe, prog.input))
          return fail("cannot write to the stdin pipe");
-      if (spec.close_stdin)
+      if (prog.close_stdin)
          close_input(p);   // the bytes written stay readable before the end of file
    }
    return ::testing::AssertionSuccess();
@@ -351,11 +351,11 @@ std::string describe_status(int status)
    return "status " + std::to_string(status);
 }
 
-run_result run(const program &spec, std::chrono::milliseconds limit)
+run_result run(const program &prog, std::chrono::milliseconds limit)
 {
    run_result r;
    process p;
-   ::testing::AssertionResult started = start_process(p, spec);
+   ::testing::AssertionResult started = start_process(p, prog);
    if (!started) {
       r.err = started.message();
       return r;
@@ -371,9 +371,9 @@ run_result run(const program &spec, std::chrono::milliseconds limit)
 int run_tool(const std::vector<std::string> &args, const std::string &display,
              std::chrono::milliseconds limit)
 {
-   program spec = command(args, stdin_from::dev_null);
-   spec.env = {"DISPLAY=" + display};
-   run_result r = run(spec, limit);
+   program prog = command(args, stdin_from::dev_null);
+   prog.env = {"DISPLAY=" + display};
+   run_result r = run(prog, limit);
    return r.finished ? r.status : -1;
 }
 

@@ -138,13 +138,13 @@ TEST(e2e_harness, programs_get_their_setup_and_give_back_output_and_status)
    setenv("E2E_HARNESS_GONE", "still here", 1);
    struct row {
       const char *name;
-      program spec;
+      program prog;
       std::string out, err;
       int exit_status;
    };
    const char *script = "echo \"$1 $E2E_HARNESS_KEPT $E2E_HARNESS_SET ${E2E_HARNESS_GONE-unset}\"; pwd; "
                         "cat; echo to stderr >&2; exit 3";
-   auto spec = [&](stdin_from in, const char *dir, const char *input) {
+   auto prog = [&](stdin_from in, const char *dir, const char *input) {
       program p = command({"sh", "-c", script, "sh", "first argument"}, in);
       p.dir = dir;
       p.env = {"E2E_HARNESS_SET=set", "E2E_HARNESS_GONE"};
@@ -155,15 +155,15 @@ TEST(e2e_harness, programs_get_their_setup_and_give_back_output_and_status)
    program later = command({"sh", "-c", "echo $E2E_HARNESS_SET"}, stdin_from::dev_null);
    later.env = {"E2E_HARNESS_SET=a", "E2E_HARNESS_SET=b"};
    const row rows[] = {
-      {"a pipe, closed after its bytes", spec(stdin_from::pipe, "/tmp", "piped\n"),
+      {"a pipe, closed after its bytes", prog(stdin_from::pipe, "/tmp", "piped\n"),
        "first argument inherited set unset\n/tmp\npiped\n", "to stderr\n", 3},
-      {"/dev/null", spec(stdin_from::dev_null, "/", ""), "first argument inherited set unset\n/\n",
+      {"/dev/null", prog(stdin_from::dev_null, "/", ""), "first argument inherited set unset\n/\n",
        "to stderr\n", 3},
       {"later settings win", later, "b\n", "", 0},
    };
    for (const row &r : rows) {
       SCOPED_TRACE(r.name);
-      run_result got = run(r.spec, 5s);
+      run_result got = run(r.prog, 5s);
       ASSERT_TRUE(got.finished) << got.err;
       EXPECT_EQ(describe_status(got.status), "exit status " + std::to_string(r.exit_status));
       EXPECT_EQ(got.out, r.out);
@@ -175,7 +175,7 @@ TEST(e2e_harness, start_failures_say_why)
 {
    struct row {
       const char *name;
-      program spec;
+      program prog;
       const char *says;
    };
    program in_no_dir = command({"true"});
@@ -189,10 +189,10 @@ TEST(e2e_harness, start_failures_say_why)
    for (const row &r : rows) {
       SCOPED_TRACE(r.name);
       for (bool as_job : {false, true}) {
-         program spec = r.spec;
-         spec.as_job = as_job;
+         program prog = r.prog;
+         prog.as_job = as_job;
          process p;
-         ::testing::AssertionResult started = start_process(p, spec);
+         ::testing::AssertionResult started = start_process(p, prog);
          ASSERT_FALSE(started);
          EXPECT_NE(std::string(started.message()).find(r.says), std::string::npos) << started.message();
          EXPECT_FALSE(alive(p.pid) || alive(p.leader));
@@ -222,17 +222,17 @@ TEST(e2e_harness, terminal_settings_input_and_job_control)
 {
    {
       process p;
-      program spec = command({"sh", "-c", "stty -icanon -echo; sleep 30"});
-      ASSERT_TRUE(start_process(p, spec));
+      program prog = command({"sh", "-c", "stty -icanon -echo; sleep 30"});
+      ASSERT_TRUE(start_process(p, prog));
       EXPECT_TRUE(wait_until([&] { return raw_mode_on(p); }, 3s));
       EXPECT_FALSE(terminal_restored(p));
    }
    {
       process p;
-      program spec =
+      program prog =
          command({"sh", "-c", "stty -icanon -echo; stty icanon echo; read line; echo \"got $line\""});
-      spec.input = "typed ahead\nleft over";
-      ASSERT_TRUE(start_process(p, spec));
+      prog.input = "typed ahead\nleft over";
+      ASSERT_TRUE(start_process(p, prog));
       ASSERT_TRUE(wait_exit(p, 3s));
       EXPECT_EQ(describe_status(p.status), "exit status 0") << p.err;
       EXPECT_NE(p.out.find("got typed ahead"), std::string::npos) << p.out;
@@ -241,9 +241,9 @@ TEST(e2e_harness, terminal_settings_input_and_job_control)
    }
    {
       process p;
-      program spec = command({"sh", "-c", "echo ready; while :; do sleep 0.02; done"});
-      spec.as_job = true;
-      ASSERT_TRUE(start_process(p, spec));
+      program prog = command({"sh", "-c", "echo ready; while :; do sleep 0.02; done"});
+      prog.as_job = true;
+      ASSERT_TRUE(start_process(p, prog));
       // Once the shell runs its script: a Ctrl-Z typed while it is still
       // starting is now and then lost.
       ASSERT_TRUE(
@@ -262,10 +262,10 @@ TEST(e2e_harness, terminal_settings_input_and_job_control)
       // stdin is the terminal either way; only the controlling one has a name in ps.
       SCOPED_TRACE(controlling ? "controlling terminal" : "not the controlling terminal");
       process p;
-      program spec = command({"sh", "-c", "read -r line; echo \"[$line]\"; ps -o tty= -p $$"});
-      spec.controlling = controlling;
-      spec.input = "typed\n";
-      ASSERT_TRUE(start_process(p, spec));
+      program prog = command({"sh", "-c", "read -r line; echo \"[$line]\"; ps -o tty= -p $$"});
+      prog.controlling = controlling;
+      prog.input = "typed\n";
+      ASSERT_TRUE(start_process(p, prog));
       ASSERT_TRUE(wait_exit(p, 3s));
       EXPECT_EQ(describe_status(p.status), "exit status 0") << p.err;
       EXPECT_NE(p.out.find("[typed]"), std::string::npos) << p.out;
