@@ -28,6 +28,9 @@ import matplotlib.pyplot as plt  # noqa: E402
 
 SMALL, HD, UHD = "320x200", "1920x1080", "3840x2160"
 SIZES = (SMALL, HD, UHD)
+# The report's hand-written sections, in their order at its end: kept as
+# they are when the report is written again.
+HAND_WRITTEN = ("Why the other goals are not met", "64-bit ARM", "Showing a frame")
 TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 
 # Each goal: title, our benchmark (operation, size), the figure it is held
@@ -339,10 +342,10 @@ def write_markdown(args, runs, info):
       "and one pixel written. The crossfades and the tint work in place (dst = src1, dst = src) as their "
       "peers do. The rotozoom's positions are made row by row in the timed loop, as a user's loop makes them; "
       "pixman makes its own. The C loops are built as C99 and call `blend16`/`blend32` from `effects.h`.")
-    # The sections at the end, from "64-bit ARM" on, are written by hand
-    # (nothing of this program's is timed there): carry them over.
+    # The sections at the end, from the first of these on, are written by
+    # hand (from experiments outside this program's runs): carry them over.
     old = open(args.md).read() if os.path.exists(args.md) else ""
-    kept = [i for i in (old.find("\n## 64-bit ARM\n"), old.find("\n## Showing a frame\n")) if i >= 0]
+    kept = [i for i in (old.find("\n## " + h + "\n") for h in HAND_WRITTEN) if i >= 0]
     with open(args.md, "w") as f:
         f.write("\n".join(out) + "\n" + (old[min(kept):] if kept else ""))
 
