@@ -112,7 +112,7 @@ struct process {
 
 // Starts it; on failure (no such program, a directory that cannot be entered,
 // ...) nothing runs and the result says why.
-::testing::AssertionResult start_process(process &p, const program &spec);
+::testing::AssertionResult start_process(process &p, const program &prog);
 // Collects its output and notices a stop, a continue or its end; true once ended.
 bool poll_process(process &p);
 // Waits for its end; then kills whatever it left in its process group.
@@ -132,7 +132,7 @@ struct run_result {
    std::string out, err;   // err also says why it could not start
 };
 // Runs it to its end, at most `limit`.
-run_result run(const program &spec, std::chrono::milliseconds limit);
+run_result run(const program &prog, std::chrono::milliseconds limit);
 // Runs an X tool (xdotool, xwininfo, ...) on a display, stdin /dev/null;
 // returns its wait status, or -1 when it could not run or took too long.
 int run_tool(const std::vector<std::string> &args, const std::string &display,
