@@ -1,29 +1,34 @@
 // Preconditions of the public routines, checked in the checked build
 // (-DTUBEFX_CHECKED=ON, which defines TUBEFX_CHECKED) and compiled to nothing
 // otherwise, so the release build pays nothing per call.  Not installed.
+// The core's checks of views are here; the Allegro 4 layer's checks of
+// bitmaps are in checked_bitmap.h.
 //
 // Each public routine names its preconditions in one or two lines at its top:
 //
-//   CHECK_BITMAP(dst, 16);          dst: non-null, a 16-bit memory bitmap
-//   CHECK_SIZED(src, 16, dst->w, dst->h, "dst", "src at least as large as dst");
+//   CHECK_VIEW(dst, 16);            dst: a 16-bit view, well formed
+//   CHECK_VIEW_SIZED(src, 16, dst->w, dst->h, "dst", "src at least as large as dst");
 //
 // A violation prints one line on stderr,
 //
 //   <routine>: <argument> <what is wrong>; <what it needs>
 //
-// e.g. "tint16: dst is a 32-bit bitmap; tint16 needs 16-bit bitmaps", and
-// aborts.  The routine is the enclosing function (__func__), the argument
-// the expression as written at the call.
+// e.g. "tubefx_tint16: dst has depth 32; tubefx_tint16 needs 16-bit views",
+// and aborts.  The routine is the enclosing function (__func__), the
+// argument the expression as written at the call.
 #ifndef TUBEFX_CHECKED_H
 #define TUBEFX_CHECKED_H
 
-#include <allegro.h>
+#include "core.h"
 
 #ifdef TUBEFX_CHECKED
 
+#include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+
+namespace tubefx {
 
 [[noreturn, gnu::format(printf, 2, 3)]] inline void check_failed(const char *routine, const char *fmt, ...)
 {
@@ -37,59 +42,53 @@
    std::abort();
 }
 
-// bmp is a memory bitmap of `depth` bits a pixel (16 or 32).  15-bit bitmaps
-// have 2-byte pixels too but another layout, 24-bit ones 3-byte pixels: both
-// are refused.  The screen, video bitmaps and their sub-bitmaps are not
-// memory bitmaps: their rows are not ordinary memory.
-inline void check_bitmap(const char *routine, const char *arg, const BITMAP *bmp, int depth)
+// v is a view of `depth` bits a pixel: the record and (unless it has no
+// pixels) its pixels non-null, its size not negative, its rows at least a
+// row of pixels apart and its pixels aligned to their size.
+inline void check_view(const char *routine, const char *arg, const tubefx_view *v, int depth)
 {
-   if (!bmp)
-      check_failed(routine, "%s is NULL; %s needs a %d-bit memory bitmap", arg, routine, depth);
-   BITMAP *b = const_cast<BITMAP *>(bmp);
-   int got = bitmap_color_depth(b);
-   if (got != depth)
-      check_failed(routine, "%s is a %d-bit bitmap; %s needs %d-bit bitmaps", arg, got, routine, depth);
-   if (!is_memory_bitmap(b))
-      check_failed(
-         routine,
-         "%s is not a memory bitmap (the screen, a video bitmap or part of one); %s needs memory bitmaps",
-         arg, routine);
+   if (!v)
+      check_failed(routine, "%s is NULL; %s needs a %d-bit view", arg, routine, depth);
+   if (v->depth != depth)
+      check_failed(routine, "%s has depth %d; %s needs %d-bit views", arg, v->depth, routine, depth);
+   if (v->w < 0 || v->h < 0)
+      check_failed(routine, "%s is %dx%d; %s needs a width and height of 0 or more", arg, v->w, v->h, routine);
+   if (!v->pixels && v->w > 0 && v->h > 0)
+      check_failed(routine, "%s has NULL pixels; %s needs the pixels of a %dx%d view", arg, routine, v->w, v->h);
+   const ptrdiff_t bytes = depth / 8;
+   const ptrdiff_t row = static_cast<ptrdiff_t>(v->w) * bytes;
+   const ptrdiff_t pitch = v->pitch < 0 ? -v->pitch : v->pitch;
+   if (v->h > 1 && pitch < row)
+      check_failed(routine, "%s has pitch %td, less than its %d pixels of %td bytes; %s needs |pitch| >= w * %td",
+                   arg, v->pitch, v->w, bytes, routine, bytes);
+   if (reinterpret_cast<uintptr_t>(v->pixels) % bytes != 0 || v->pitch % bytes != 0)
+      check_failed(routine, "%s has pixels at %p and pitch %td; %s needs both multiples of %td bytes", arg,
+                   v->pixels, v->pitch, routine, bytes);
 }
 
-// bmp is as check_bitmap() asks and has at least w columns and h rows; `of`
+// v is as check_view() asks and has at least w columns and h rows; `of`
 // names where w x h comes from, `needs` says the rule.
-inline void check_sized(const char *routine, const char *arg, const BITMAP *bmp, int depth, int w, int h,
-                        const char *of, const char *needs)
+inline void check_view_sized(const char *routine, const char *arg, const tubefx_view *v, int depth, int w, int h,
+                             const char *of, const char *needs)
 {
-   check_bitmap(routine, arg, bmp, depth);
-   if (bmp->w < w || bmp->h < h)
-      check_failed(routine, "%s is %dx%d, smaller than %s (%dx%d); %s needs %s", arg, bmp->w, bmp->h, of, w,
-                   h, routine, needs);
+   check_view(routine, arg, v, depth);
+   if (v->w < w || v->h < h)
+      check_failed(routine, "%s is %dx%d, smaller than %s (%dx%d); %s needs %s", arg, v->w, v->h, of, w, h,
+                   routine, needs);
 }
 
-// bmp is as check_bitmap() asks and its clip rectangle lies within it, as
-// set_clip_rect() keeps it: a splat writes every pixel its clip test lets
+// clip, when not NULL, lies within the view (a w or h of 0 or less only
+// needs its corner there): a splat writes every pixel its clip test lets
 // through.
-inline void check_clipped(const char *routine, const char *arg, const BITMAP *bmp, int depth)
+inline void check_clip(const char *routine, const char *arg, const tubefx_view *v, const tubefx_rect *clip)
 {
-   check_bitmap(routine, arg, bmp, depth);
-   if (bmp->cl < 0 || bmp->ct < 0 || bmp->cr > bmp->w || bmp->cb > bmp->h)
-      check_failed(
-         routine,
-         "%s has the clip rectangle (%d, %d)-(%d, %d) beyond its %dx%d pixels; %s needs a clip rectangle "
-         "within the bitmap",
-         arg, bmp->cl, bmp->ct, bmp->cr, bmp->cb, bmp->w, bmp->h, routine);
-}
-
-// load_fitted's target: a bitmap of a depth the library has.
-inline void check_target(const char *routine, const char *arg, const BITMAP *bmp)
-{
-   if (!bmp)
-      check_failed(routine, "%s is NULL; %s needs a bitmap to fill", arg, routine);
-   int d = bitmap_color_depth(const_cast<BITMAP *>(bmp));
-   if (d != 8 && d != 15 && d != 16 && d != 24 && d != 32)
-      check_failed(routine, "%s has a colour depth of %d; %s needs a bitmap of 8, 15, 16, 24 or 32 bits", arg,
-                   d, routine);
+   if (!clip)
+      return;
+   const int64_t right = int64_t{clip->x} + (clip->w > 0 ? clip->w : 0);
+   const int64_t bottom = int64_t{clip->y} + (clip->h > 0 ? clip->h : 0);
+   if (clip->x < 0 || clip->y < 0 || right > v->w || bottom > v->h)
+      check_failed(routine, "%s is (%d, %d) %dx%d, beyond the view's %dx%d pixels; %s needs a clip within the view",
+                   arg, clip->x, clip->y, clip->w, clip->h, v->w, v->h, routine);
 }
 
 // p, an array of a batch routine, holds its n values: not NULL when n > 0.
@@ -99,19 +98,19 @@ inline void check_array(const char *routine, const char *arg, const void *p, int
       check_failed(routine, "%s is NULL with n = %d; %s needs n values there", arg, n, routine);
 }
 
-#define CHECK_BITMAP(bmp, depth) check_bitmap(__func__, #bmp, (bmp), (depth))
-#define CHECK_SIZED(bmp, depth, w, h, of, needs) \
-   check_sized(__func__, #bmp, (bmp), (depth), (w), (h), (of), (needs))
-#define CHECK_CLIPPED(bmp, depth) check_clipped(__func__, #bmp, (bmp), (depth))
-#define CHECK_TARGET(bmp) check_target(__func__, #bmp, (bmp))
-#define CHECK_ARRAY(p, n) check_array(__func__, #p, (p), (n))
+}   // namespace tubefx
+
+#define CHECK_VIEW(v, depth) tubefx::check_view(__func__, #v, (v), (depth))
+#define CHECK_VIEW_SIZED(v, depth, w, h, of, needs) \
+   tubefx::check_view_sized(__func__, #v, (v), (depth), (w), (h), (of), (needs))
+#define CHECK_CLIP(v, clip) tubefx::check_clip(__func__, #clip, (v), (clip))
+#define CHECK_ARRAY(p, n) tubefx::check_array(__func__, #p, (p), (n))
 
 #else
 
-#define CHECK_BITMAP(bmp, depth) ((void)0)
-#define CHECK_SIZED(bmp, depth, w, h, of, needs) ((void)0)
-#define CHECK_CLIPPED(bmp, depth) ((void)0)
-#define CHECK_TARGET(bmp) ((void)0)
+#define CHECK_VIEW(v, depth) ((void)0)
+#define CHECK_VIEW_SIZED(v, depth, w, h, of, needs) ((void)0)
+#define CHECK_CLIP(v, clip) ((void)0)
 #define CHECK_ARRAY(p, n) ((void)0)
 
 #endif

@@ -31,6 +31,8 @@
 
 #include <cstdint>
 
+namespace tubefx {
+
 // ((v & 0xFFFF) | (v << 16)) & 0x07E0F81F
 inline uint32_t spread16(uint32_t v)
 {
@@ -87,5 +89,7 @@ inline uint32_t blend_scaled16(uint32_t a, uint32_t b, uint32_t s)
 {
    return pack16(blend_spread16(spread16(a), spread16(b), s));
 }
+
+}   // namespace tubefx
 
 #endif

@@ -1,0 +1,315 @@
+/* tubefx core: bit-exact packed-pixel routines over plain pixel buffers,
+ * 16-bit (5-6-5) and 32-bit (8-8-8), for C99 and C++.  It includes no
+ * platform header: any program that has pixels in memory (an SDL surface,
+ * an Allegro 5 locked region, a framebuffer, an array) can call it.
+ * docs/effects.md is the reference, with a picture of each routine;
+ * <tubefx/effects.h> gives the same routines over Allegro 4 bitmaps.
+ *
+ * Views: a tubefx_view names pixels it does not own.  Pixel (x, y) is the
+ * uint16_t (16-bit routines) or uint32_t (32-bit routines) at
+ *   (char *)pixels + y * pitch + x * depth / 8
+ * for 0 <= x < w, 0 <= y < h.  pixels and pitch are multiples of the pixel
+ * size; the pitch may be larger than a row (padding, never read or written)
+ * and negative (a bottom-up buffer: pixels is then its top row's first
+ * pixel).  A view of some rows or columns of another is a view
+ * (tubefx_sub_view).  The routines address pixels by their suffix; depth
+ * (16 or 32) is for callers and for the checked build.  Every view is
+ * passed as const tubefx_view *: the record is only read; a source's pixels
+ * are only read, a destination's written.
+ *
+ * Pixel layout: the routines work on three fields, bits 11-15, 5-10 and 0-4
+ * of a 16-bit pixel and bits 16-23, 8-15 and 0-7 of a 32-bit one, named red,
+ * green and blue here; the top byte of a 32-bit pixel carries no colour and
+ * every 32-bit pixel a routine mixes or returns has it 0.  SDL's
+ * SDL_PIXELFORMAT_RGB565 and SDL_PIXELFORMAT_XRGB8888 and Allegro 5's
+ * ALLEGRO_PIXEL_FORMAT_RGB_565 and ALLEGRO_PIXEL_FORMAT_XRGB_8888 are that
+ * layout.  In a format with alpha in the top byte (ARGB8888), the mixed
+ * pixels come out with alpha 0, fully transparent: use the X formats.
+ *
+ * Levels: an int of which only the low 8 bits count, 0 no effect and 255
+ * the full effect.  Positions: floats whose whole parts truncate toward zero
+ * and whose fraction is the low bits of trunc(x * 32) (16-bit routines) or
+ * trunc(x * 256) (32-bit).  Every mixed pixel is one tubefx_blend16 or
+ * tubefx_blend32 step, so the results are exact to the bit and the same on
+ * every CPU and SIMD path.  No routine allocates or keeps state.
+ *
+ * Overlap: a source and the destination may be the same view, or views of
+ * the same pixels.  Where they overlap in memory otherwise (views of one
+ * buffer a pixel or a row apart, or with other pitches), the result is that
+ * of the plain loop, rows top to bottom and pixels left to right, each pixel
+ * read and written before the next.
+ *
+ * Threads: the routines may run at once from several threads on pixels that
+ * do not overlap (a destination's rows split into bands, say).
+ *
+ * Preconditions (non-null views and pixels, the routine's depth, w and h of
+ * 0 or more, |pitch| >= w * depth / 8, a clip within the view, the sizes each
+ * routine reads) are the caller's: the library as normally built checks
+ * none of them.  Built with -DTUBEFX_CHECKED=ON it checks every one, and a
+ * violation prints one line on stderr, such as
+ *   tubefx_tint16: dst has depth 32; tubefx_tint16 needs 16-bit views
+ * and aborts.
+ */
+#ifndef TUBEFX_CORE_H
+#define TUBEFX_CORE_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <tubefx/version.h>
+
+/* The library's public names; everything else it has stays inside it. */
+#if defined(__GNUC__)
+#define TUBEFX_API __attribute__((__visibility__("default")))
+#else
+#define TUBEFX_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct tubefx_view {
+   void *pixels;    /* pixel (0, 0) */
+   ptrdiff_t pitch; /* bytes from a row to the next; negative for bottom-up buffers */
+   int w, h;        /* size in pixels */
+   int depth;       /* 16: 5-6-5 in a uint16_t; 32: 8-8-8 in the low 24 bits of a uint32_t */
+} tubefx_view;
+
+/* A rectangle: columns x .. x + w - 1 of rows y .. y + h - 1. */
+typedef struct tubefx_rect {
+   int x, y, w, h;
+} tubefx_rect;
+
+/* The library's version, "MAJOR.MINOR.PATCH" (TUBEFX_VERSION_STRING of the
+ * library that runs, which may be newer than the header's). */
+TUBEFX_API const char *tubefx_version(void);
+
+/* The SIMD path in force: "avx2", "sse2", "neon" or "off" (the plain loops).
+ * The best one the CPU runs, lowered by TUBEFX_SIMD=off|sse2|avx2|neon in
+ * the environment; chosen once, at the first call of any routine, safely
+ * when that comes from several threads at once. */
+TUBEFX_API const char *tubefx_simd_path(void);
+
+/* The part of a view inside a rectangle of it: the rectangle is cut to the
+ * view first, so the result has w and h of 0 or more and lies within it. */
+TUBEFX_API tubefx_view tubefx_sub_view(const tubefx_view *view, const tubefx_rect *rect);
+
+/* Mixes two 5-6-5 pixels: a moved weight/32 of the way toward b.
+ *
+ * weight  0 to 31: 0 gives a, 31 gives b exactly.  Not clamped: other
+ *         weights make the channels spill into each other.
+ *
+ * With s = weight * 32 / 31 truncated (0..30 stay, 31 becomes 32), the
+ * spread form S(v) = (v | v << 16) & 0x07E0F81F and all arithmetic on 32-bit
+ * words modulo 2^32:
+ *   p = (S(b) - S(a)) * s, read as signed
+ *   r = S(a) + p / 32, the quotient truncated toward zero
+ *   result = (r & 0xF81F) | (r >> 16 & 0x07E0)
+ * Per channel, d = b - a: red and green become a + floor(d * s / 32); blue
+ * becomes a + d * s / 32 rounded down where p reads >= 0 and up where p
+ * reads < 0. */
+TUBEFX_API uint16_t tubefx_blend16(uint16_t a, uint16_t b, int weight);
+
+/* Mixes two 8-8-8 pixels: a moved weight/256 of the way toward b.
+ *
+ * a, b    their top bytes are ignored; the result's is 0.
+ * weight  0 to 255: 0 gives a, 255 gives b exactly.  Not clamped.
+ *
+ * With s = weight * 256 / 255 truncated (0..254 stay, 255 becomes 256),
+ * products read as signed and quotients truncated toward zero:
+ *   rb = (a + ((b & 0xFF00FF) - (a & 0xFF00FF)) * s / 256) & 0xFF00FF
+ *   g  = (a + ((b & 0x00FF00) - (a & 0x00FF00)) * s / 256) & 0x00FF00
+ *   result = rb | g
+ * Per channel: red becomes a.r + floor(((b.r - a.r) * s + a.g) / 256), green
+ * a.g + floor(((b.g - a.g) * s + a.b) / 256); blue a.b + (b.b - a.b) * s /
+ * 256, rounded by the sign of the red-blue product as blue in blend16. */
+TUBEFX_API uint32_t tubefx_blend32(uint32_t a, uint32_t b, int weight);
+
+/* Mixes two views into a third, pixel by pixel, with one weight.
+ *
+ * dst     written over its whole w x h; may be a or b.
+ * a, b    at least as large as dst; only read.
+ *   dst(x, y) = tubefx_blend16 / tubefx_blend32 (a(x, y), b(x, y), weight)
+ * with the weight as those take it (not clamped). */
+TUBEFX_API void tubefx_mix16(const tubefx_view *dst, const tubefx_view *a, const tubefx_view *b, int weight);
+TUBEFX_API void tubefx_mix32(const tubefx_view *dst, const tubefx_view *a, const tubefx_view *b, int weight);
+
+/* Fades a frame toward the one before, in place: the demo's motion trail.
+ *
+ * trail  16-bit, at least 320x200; only read.
+ * frame  16-bit, at least 320x200; rewritten in place.  May be trail.
+ *
+ * Over the top-left 320x200 pixels only, whatever the views' sizes:
+ *   frame(x, y) = tubefx_blend16(frame(x, y), trail(x, y), 22)
+ * that is, tubefx_mix16 of the top-left 320x200 of frame, frame and trail,
+ * at weight 22. */
+TUBEFX_API void tubefx_trail_blend16(const tubefx_view *trail, const tubefx_view *frame);
+
+/* Fades a view toward one colour.
+ *
+ * src     at least as wide and as high as dst; only read.
+ * dst     written over its whole w x h.  May be src.
+ * level   low 8 bits.
+ * tubefx_tint16: 0..7 copy src, 248..255 fill dst with colour, 32 steps of
+ * 8 between (the colour's share is 0, then 2/32, 3/32, ... up to 32/32):
+ *   dst(x, y) = tubefx_blend16(colour, src(x, y), 31 - (level & 255) / 8)
+ * tubefx_tint32: 0 copies src (top byte cleared), 255 fills with colour:
+ *   dst(x, y) = tubefx_blend32(src(x, y), colour, level & 255) */
+TUBEFX_API void tubefx_tint16(const tubefx_view *src, const tubefx_view *dst, uint16_t colour, int level);
+TUBEFX_API void tubefx_tint32(const tubefx_view *src, const tubefx_view *dst, uint32_t colour, int level);
+
+/* Smears each row of a view to the right, in place, over its whole w x h.
+ * Column 0 is kept and, from column 1 left to right, with p(x - 1) already
+ * smeared:
+ * tubefx_smear_rows16: p(x) = tubefx_blend16(p(x - 1), p(x), 31 - (level & 255) / 8)
+ *   (levels 0..7 change nothing, 248..255 copy column 0 along the row);
+ * tubefx_smear_rows32: p(x) = tubefx_blend32(p(x), p(x - 1), level & 255)
+ *   (level 0 writes nothing, 255 copies column 0's colour along the row;
+ *   at any other level every pixel but column 0 gets top byte 0). */
+TUBEFX_API void tubefx_smear_rows16(const tubefx_view *view, int level);
+TUBEFX_API void tubefx_smear_rows32(const tubefx_view *view, int level);
+
+/* Crossfades two views into a third with a weight given at the corners.
+ *
+ * dst    written over the W x H area; may be src1 or src2.
+ * src1   whole weight 0 gives its pixel.
+ * src2   the top whole weight (31, or 255) gives its pixel.
+ * top_left, top_right, bottom_right, bottom_left (clockwise)
+ *        src2's share at each corner, 0 (all src1) to 256 (all src2).
+ *        Outside 0..256 the pixels are unspecified (the channels spill),
+ *        but nothing outside W x H is touched.
+ * tubefx_corner_fade16 takes W x H from src1 (dst and src2 at least that
+ * large), tubefx_corner_fade32 from dst (src1 and src2 at least that large).
+ *
+ * The weight is signed 32-bit fixed point with 16 fraction bits, added
+ * modulo 2^32, and S = 8191.875 (whole weights 0..31) or 65535.0 (0..255):
+ *   left = trunc(top_left * S), right = trunc(top_right * S)
+ *   left_step = trunc((bottom_left - top_left) * (S / H)), and right_step
+ *   from the right corners likewise, in double
+ *   for each row y: step = (right - left) / W (integer, truncated), v = left;
+ *     for each x: dst(x, y) = blend (src1(x, y), src2(x, y), v >> 16),
+ *     then v += step;
+ *     then left += left_step, right += right_step */
+TUBEFX_API void tubefx_corner_fade16(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2,
+                                     int top_left, int top_right, int bottom_right, int bottom_left);
+TUBEFX_API void tubefx_corner_fade32(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2,
+                                     int top_left, int top_right, int bottom_right, int bottom_left);
+
+/* Reads a view at a fractional position, bilinearly, the view tiling.
+ *
+ * view  only read; a view with no pixels (w or h 0) gives 0.
+ * x, y  any sign.  Keep |x| and |y| below 2^26 (16-bit) or 2^23 (32-bit);
+ *       beyond, the whole numbers' low bits are used as unbounded integer
+ *       arithmetic gives them, and NaN and infinities read as 0.
+ *
+ *   x0 = (trunc(x) & 0xFFFF) % w, x1 = (x0 + 1) % w; y0, y1 likewise with h
+ *   fx = trunc(x * 32) & 31 (16-bit) or trunc(x * 256) & 255 (32-bit);
+ *   fy likewise from y
+ *   top = blend(p(x0, y0), p(x1, y0), fx), bottom = blend(p(x0, y1),
+ *   p(x1, y1), fx), result = blend(top, bottom, fy) */
+TUBEFX_API uint16_t tubefx_sample_wrap16(const tubefx_view *view, float x, float y);
+TUBEFX_API uint32_t tubefx_sample_wrap32(const tubefx_view *view, float x, float y);
+
+/* Reads a view at n fractional positions in one call:
+ *   out[i] = tubefx_sample_wrap16 / 32 (view, xs[i], ys[i]),  i < n
+ * bit for bit; n of 0 or less writes nothing.  out must not overlap xs, ys
+ * or the view's pixels.  Far cheaper a sample than single calls. */
+TUBEFX_API void tubefx_sample_wrap_row16(const tubefx_view *view, const float *xs, const float *ys, int n,
+                                         uint16_t *out);
+TUBEFX_API void tubefx_sample_wrap_row32(const tubefx_view *view, const float *xs, const float *ys, int n,
+                                         uint32_t *out);
+
+/* Blends a colour into the 2x2 pixels around a fractional position.
+ *
+ * clip    the pixels that may be written: NULL for the whole view, else a
+ *         rectangle within it (a w or h of 0 or less refuses every splat).
+ * x, y    the position; beyond the int range a coordinate counts as the
+ *         nearest int, and NaN is never drawn.
+ * Returns 1 when the 2x2 block is not wholly inside the clip rectangle
+ * (nothing drawn), else 0.
+ *
+ * ix = trunc(x), iy = trunc(y); with fx = trunc(x * 32) & 31, fy likewise,
+ * M = 31 and s = 5 (32-bit: x * 256, & 255, M = 255, s = 8), in this order
+ * each pixel becomes blend (pixel, colour, weight):
+ *   (ix, iy)           ((M - fx) * (M - fy)) >> s
+ *   (ix + 1, iy)       ((M - fy) * fx) >> s
+ *   (ix + 1, iy + 1)   (fx * fy) >> s
+ *   (ix, iy + 1)       ((M - fx) * fy) >> s */
+TUBEFX_API int tubefx_splat16(const tubefx_view *view, const tubefx_rect *clip, float x, float y,
+                              uint16_t colour);
+TUBEFX_API int tubefx_splat32(const tubefx_view *view, const tubefx_rect *clip, float x, float y,
+                              uint32_t colour);
+
+/* The splats at n positions xy = x0, y0, x1, y1, ..., in order (a splat
+ * sees what the ones before it wrote); xy must not overlap the view's
+ * pixels.  Returns how many the clip test refused.  Far cheaper a splat
+ * than single calls. */
+TUBEFX_API int tubefx_splats16(const tubefx_view *view, const tubefx_rect *clip, const float *xy, int n,
+                               uint16_t colour);
+TUBEFX_API int tubefx_splats32(const tubefx_view *view, const tubefx_rect *clip, const float *xy, int n,
+                               uint32_t colour);
+
+/* Draws an anti-aliased line: a row of splats from (x1, y1) toward (x2, y2),
+ * which is not plotted.  Returns 1 (nothing drawn) when neither end point
+ * passes cl <= x < cr - 1 and ct <= y < cb - 1 of the clip rectangle, in
+ * float; else 0.
+ *
+ *   dx = x2 - x1, dy = y2 - y1, in double
+ *   n = max(|trunc(dx + 0.5)|, |trunc(dy + 0.5)|)
+ * If n = 0 tubefx_aa_line16 splats once at (x1, y1) and tubefx_aa_line32
+ * draws nothing.  Else, with sx = (float)(dx / n) and sy = (float)(dy / n),
+ * n splats, the first at (x1, y1) and each next one at x = x + sx, y = y +
+ * sy summed in float, step by step; each splat makes its own clip test. */
+TUBEFX_API int tubefx_aa_line16(const tubefx_view *view, const tubefx_rect *clip, float x1, float y1, float x2,
+                                float y2, uint16_t colour);
+TUBEFX_API int tubefx_aa_line32(const tubefx_view *view, const tubefx_rect *clip, float x1, float y1, float x2,
+                                float y2, uint32_t colour);
+
+/* ---- tubefx_blend16 and tubefx_blend32 inline -------------------------------
+ * With GCC and clang the header also gives their bodies, so that a caller's
+ * per-pixel loop is not a call per pixel: GNU "extern inline" definitions
+ * (gnu_inline), used only where a call is inlined, so that a call that is
+ * not (at -O0) and &tubefx_blend16 reach the library's one external
+ * definition, in every C dialect and in C++.  They rely on GCC's and
+ * clang's conversion to int32_t modulo 2^32 and arithmetic right shift of
+ * negative values.  Define TUBEFX_NO_INLINE_BLENDS for the declarations
+ * alone. */
+#if defined(__GNUC__) && !defined(TUBEFX_NO_INLINE_BLENDS)
+
+extern __inline__ __attribute__((__gnu_inline__)) uint16_t tubefx_blend16(uint16_t a, uint16_t b, int weight)
+{
+   /* s = weight * 32 / 31 truncated; both pixels spread to [..G..][R..B] */
+   int32_t s = (int32_t)((uint32_t)weight * 32u) / 31;
+   uint32_t sa = a, sb = b;
+   int32_t p;
+   uint32_t r;
+   sa = (sa | sa << 16) & 0x07E0F81Fu;
+   sb = (sb | sb << 16) & 0x07E0F81Fu;
+   /* r = sa + trunc((sb - sa) * s / 32) on the 32-bit word read as signed */
+   p = (int32_t)((sb - sa) * (uint32_t)s);
+   if (p < 0)
+      p += 31;
+   r = (sa + (uint32_t)(p >> 5)) & 0x07E0F81Fu;
+   /* back to 5-6-5: green from bits 21-26 down to 5-10 */
+   return (uint16_t)(r | r >> 16);
+}
+
+extern __inline__ __attribute__((__gnu_inline__)) uint32_t tubefx_blend32(uint32_t a, uint32_t b, int weight)
+{
+   /* s = weight * 256 / 255 truncated; lanes red+blue and green */
+   int32_t s = (int32_t)((uint32_t)weight * 256u) / 255;
+   int32_t p1 = (int32_t)(((b & 0x00FF00FFu) - (a & 0x00FF00FFu)) * (uint32_t)s);
+   int32_t p2 = (int32_t)(((b & 0x0000FF00u) - (a & 0x0000FF00u)) * (uint32_t)s);
+   /* each lane: (a + trunc(p / 256)) & lane; p2 is a multiple of 256 */
+   if (p1 < 0)
+      p1 += 255;
+   return ((a + (uint32_t)(p1 >> 8)) & 0x00FF00FFu) | ((a + (uint32_t)(p2 >> 8)) & 0x0000FF00u);
+}
+
+#endif
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,99 @@
+// The pixels a core routine works on, and the routines themselves over them
+// (private; the Allegro 4 layer calls these, the public core functions of
+// core.h too).
+//
+// A picture is a view's pixels or an Allegro 4 bitmap's: row y at
+// base + y * pitch, or at line[y] where the rows come from a row table, whose
+// rows may lie anywhere (even overlapping).  Only the per-row address
+// differs; every routine has one body for both.
+#ifndef TUBEFX_PICTURE_H
+#define TUBEFX_PICTURE_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core.h"
+
+namespace tubefx {
+
+struct picture {
+   unsigned char *base;           // row 0, when line is null
+   ptrdiff_t pitch;               // bytes from a row to the next, when line is null
+   unsigned char *const *line;    // else the row table
+   int w, h;
+};
+
+// The clip rectangle of the splats and lines: columns cl .. cr - 1, rows
+// ct .. cb - 1.
+struct clip_rect {
+   int cl, ct, cr, cb;
+};
+
+// Internal linkage: these helpers are compiled into the SIMD files too, whose
+// instruction sets must not leak into the baseline code through a shared
+// inline definition.
+static inline unsigned char *row_bytes(const picture &p, int y)
+{
+   return p.line ? p.line[y] : p.base + static_cast<ptrdiff_t>(y) * p.pitch;
+}
+
+template <class T>
+static inline T *row_of(const picture &p, int y)
+{
+   return reinterpret_cast<T *>(row_bytes(p, y));
+}
+
+static inline picture picture_of(const tubefx_view *v)
+{
+   return {static_cast<unsigned char *>(v->pixels), v->pitch, nullptr, v->w, v->h};
+}
+
+// A view's clip rectangle: NULL for the whole view.  w or h of 0 or less
+// gives a rectangle that refuses every splat.
+static inline clip_rect clip_of(const tubefx_view *v, const tubefx_rect *clip)
+{
+   if (!clip)
+      return {0, 0, v->w, v->h};
+   return {clip->x, clip->y, clip->x + clip->w, clip->y + clip->h};
+}
+
+// ---- the routines -------------------------------------------------------------
+// As the public ones of core.h and effects.h; w x h the area they work on.
+// Exported from a shared core library, for its Allegro 4 layer.
+
+// dst(x, y) = blend(a(x, y), b(x, y)) over dst's w x h, s the scaled weight.
+TUBEFX_API void mix16(const picture &dst, const picture &a, const picture &b, uint32_t s);
+TUBEFX_API void mix32(const picture &dst, const picture &a, const picture &b, uint32_t s);
+// Over dst's w x h.
+TUBEFX_API void tint16(const picture &src, const picture &dst, uint32_t colour, int level);
+TUBEFX_API void tint32(const picture &src, const picture &dst, uint32_t colour, int level);
+TUBEFX_API void smear_rows16(const picture &p, int level);
+TUBEFX_API void smear_rows32(const picture &p, int level);
+// Over w x h.
+TUBEFX_API void corner_fade16(const picture &dst, const picture &src1, const picture &src2, int w, int h,
+                              int top_left, int top_right, int bottom_right, int bottom_left);
+TUBEFX_API void corner_fade32(const picture &dst, const picture &src1, const picture &src2, int w, int h,
+                              int top_left, int top_right, int bottom_right, int bottom_left);
+TUBEFX_API uint16_t sample_wrap16(const picture &p, float x, float y);
+TUBEFX_API uint32_t sample_wrap32(const picture &p, float x, float y);
+TUBEFX_API void sample_wrap_row16(const picture &p, const float *xs, const float *ys, int n, uint16_t *out);
+TUBEFX_API void sample_wrap_row32(const picture &p, const float *xs, const float *ys, int n, uint32_t *out);
+TUBEFX_API int splat16(const picture &p, const clip_rect &c, float x, float y, uint16_t colour);
+TUBEFX_API int splat32(const picture &p, const clip_rect &c, float x, float y, uint32_t colour);
+TUBEFX_API int splats16(const picture &p, const clip_rect &c, const float *xy, int n, uint16_t colour);
+TUBEFX_API int splats32(const picture &p, const clip_rect &c, const float *xy, int n, uint32_t colour);
+
+// A line's result and the splats it tried (landed or refused), for the tests
+// that bound a line's work.
+struct line_run {
+   int result;
+   int64_t splat_calls;
+};
+TUBEFX_API line_run aa_line16(const picture &p, const clip_rect &c, float x1, float y1, float x2, float y2,
+                              uint16_t colour);
+TUBEFX_API line_run aa_line32(const picture &p, const clip_rect &c, float x1, float y1, float x2, float y2,
+                              uint32_t colour);
+
+}   // namespace tubefx
+
+#endif
