@@ -10,6 +10,8 @@
 
 #ifdef TUBEFX_HAVE_SIMD
 #include "simd.h"
+
+using namespace tubefx;
 #endif
 
 std::string size_name(size2 s)

@@ -16,6 +16,8 @@
 #include <limits>
 #include <utility>
 
+using namespace tubefx;
+
 extern "C" {
 // tests/batch_inline.c, built at -O2: the first (a, b, weight) at which an
 // inline blend differs from the library's, or -1.

@@ -5,6 +5,8 @@
 #include "effects.h"
 #include "packed.h"
 
+using namespace tubefx;
+
 namespace {
 
 struct blend_case {

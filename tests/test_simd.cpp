@@ -13,6 +13,8 @@
 #include <cstring>
 #include <strings.h>
 
+using namespace tubefx;
+
 namespace {
 
 #if defined(__aarch64__)
@@ -382,7 +384,7 @@ TEST_P(on_path, corner_fades_match_scalar)
          twin s2 = make_twin(depth, w + 1, h, 1 + int(rng() % 4), rng);
          twin d = make_twin(depth, w, h, 3, rng);
          twin &out = which == 1 ? s1 : which == 2 ? s2 : d;
-         auto fade = depth == 16 ? corner_fade16 : corner_fade32;
+         auto fade = depth == 16 ? ::corner_fade16 : ::corner_fade32;
          on_both_paths(path, [&](guarded twin::*side) {
             fade((out.*side).bmp, (s1.*side).bmp, (s2.*side).bmp, c[0], c[1], c[2], c[3]);
          });
@@ -464,7 +466,7 @@ TEST_P(on_path, smears_match_scalar)
          SCOPED_TRACE(std::to_string(depth) + "-bit " + std::to_string(w) + "x" + std::to_string(h) +
                       " level " + std::to_string(call_level));
          twin t = make_twin(depth, w, h, 1 + int(rng() % 4), rng);
-         auto smear = depth == 16 ? smear_rows16 : smear_rows32;
+         auto smear = depth == 16 ? ::smear_rows16 : ::smear_rows32;
          on_both_paths(path, [&](guarded twin::*side) { smear((t.*side).bmp, call_level); });
          ASSERT_TRUE(same_bitmaps(t));
          destroy_twin(t);
@@ -499,7 +501,7 @@ TEST_P(on_path, smears_on_odd_row_tables_match_scalar)
             for (int y = 0; y < h; y++)
                bmp->line[y] =
                   c.row_of_y[0] < 0 ? parent->line[0] + y * (depth / 8) : parent->line[c.row_of_y[y]];
-            (depth == 16 ? smear_rows16 : smear_rows32)(bmp, level);
+            (depth == 16 ? ::smear_rows16 : ::smear_rows32)(bmp, level);
             destroy_bitmap(bmp);
          };
          EXPECT_TRUE(same_as_scalar(GetParam(), depth, w + h, h, rng, draw));
@@ -545,7 +547,7 @@ TEST_P(on_path, corner_fades_on_overlapping_bitmaps_match_scalar)
                BITMAP *dst = create_sub_bitmap(parent, margin, margin, w, h);
                BITMAP *near = create_sub_bitmap(parent, margin + sh.dx, margin + sh.dy, w, h);
                BITMAP *apart = create_sub_bitmap(parent, margin, h + 2 * margin, w, h);
-               auto fade = depth == 16 ? corner_fade16 : corner_fade32;
+               auto fade = depth == 16 ? ::corner_fade16 : ::corner_fade32;
                if (shifted == 1)
                   fade(dst, near, apart, c[0], c[1], c[2], c[3]);
                else

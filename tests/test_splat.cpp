@@ -3,13 +3,15 @@
 // blends.
 #include "support.h"
 
-#include "aa_line_counted.h"
+#include "picture.h"
 #include "effects.h"
 
 #include <cfloat>
 #include <cmath>
 #include <limits>
 #include <utility>
+
+using namespace tubefx;
 
 namespace {
 
@@ -599,10 +601,14 @@ TEST(aa_line, long_lines_draw_what_every_step_would)
 
 namespace {
 
+// The line as aa_line16 / aa_line32 draw it on the bitmap, with the count of
+// the splats it tried.
 line_run counted_line(BITMAP *bmp, float x1, float y1, float x2, float y2, uint32_t colour)
 {
-   return bitmap_color_depth(bmp) == 16 ? aa_line16_counted(bmp, x1, y1, x2, y2, uint16_t(colour))
-                                        : aa_line32_counted(bmp, x1, y1, x2, y2, int(colour));
+   const picture p{nullptr, 0, bmp->line, bmp->w, bmp->h};
+   const clip_rect c{bmp->cl, bmp->ct, bmp->cr, bmp->cb};
+   return bitmap_color_depth(bmp) == 16 ? tubefx::aa_line16(p, c, x1, y1, x2, y2, uint16_t(colour))
+                                        : tubefx::aa_line32(p, c, x1, y1, x2, y2, colour);
 }
 
 }   // namespace

@@ -11,6 +11,10 @@
 
 #include <cstdint>
 
+#include "picture.h"
+
+namespace tubefx {
+
 // A side of a bitmap (its width or height, 1 or more) ready for the wrap of a
 // whole part u (0..65535): u mod d, d the side or, for sides above 65536,
 // 65536 (u is below it, so the result is u either way), is
@@ -27,12 +31,11 @@ wrap_side wrap_side_of(int side);
 uint32_t wrap_mod(uint32_t u, const wrap_side &s);
 
 // The AVX2 row samplers: out[i] for i below the returned count, a multiple
-// of 8; 0 when the bitmap's rows do not lie at one pitch or too far apart for
-// 32-bit offsets, or when a 16-bit bitmap is 1 pixel wide.  line is the
-// bitmap's row table.
-int sample_row16_avx2(unsigned char *const *line, const wrap_side &w, const wrap_side &h, const float *xs,
+// of 8; 0 when the picture's rows do not lie at one pitch or too far apart
+// for 32-bit offsets, or when a 16-bit picture is 1 pixel wide.
+int sample_row16_avx2(const picture &p, const wrap_side &w, const wrap_side &h, const float *xs,
                       const float *ys, int n, uint16_t *out);
-int sample_row32_avx2(unsigned char *const *line, const wrap_side &w, const wrap_side &h, const float *xs,
+int sample_row32_avx2(const picture &p, const wrap_side &w, const wrap_side &h, const float *xs,
                       const float *ys, int n, uint32_t *out);
 
 // A splat that has passed its clip test: the first pixels of its block's two
@@ -46,5 +49,7 @@ struct splat_block {
 // blocks, in order.
 void splat_blocks16_sse2(const splat_block *blocks, int n, uint32_t colour);
 void splat_blocks32_sse2(const splat_block *blocks, int n, uint32_t colour);
+
+}   // namespace tubefx
 
 #endif

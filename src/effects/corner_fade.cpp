@@ -1,7 +1,6 @@
-#include <allegro.h>
-
+// The four-corner crossfade.
 #include "checked.h"
-#include "effects.h"
+#include "core.h"
 #include "packed.h"
 #include "simd.h"
 
@@ -17,6 +16,8 @@
 // (16-bit) or 65535 (32-bit), so that a corner of 256 gives whole weight 31
 // or 255 and every value between the corners stays within the blend's range.
 // The accumulators add on uint32_t (wrapping) and are read as int32_t.
+
+namespace tubefx {
 
 namespace {
 
@@ -83,66 +84,69 @@ uint32_t fade_scale8(int32_t w)
    return static_cast<uint32_t>(scale8(w));
 }
 
-}   // namespace
-
-void corner_fade16(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_left, int top_right,
-                   int bottom_right, int bottom_left)
+// The rows of both pixel sizes: blend16 or blend32 (a[x], b[x], v >> 16).
+template <class T>
+void fade_rows(const picture &dst, const picture &src1, const picture &src2, int w, int h, double scale,
+               int top_left, int top_right, int bottom_right, int bottom_left)
 {
-   CHECK_BITMAP(src1, 16);
-   CHECK_SIZED(dst, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
-   CHECK_SIZED(src2, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
-   const int w = src1->w, h = src1->h;
+   constexpr bool wide = sizeof(T) == 4;
    if (w <= 0 || h <= 0)
       return;
-   fade_edges e = start_edges(8191.875, h, top_left, top_right, bottom_right, bottom_left);
-
-   for (int y = 0; y < h; y++) {
-      const uint16_t *a = reinterpret_cast<const uint16_t *>(src1->line[y]);
-      const uint16_t *b = reinterpret_cast<const uint16_t *>(src2->line[y]);
-      uint16_t *out = reinterpret_cast<uint16_t *>(dst->line[y]);
+   fade_edges e = start_edges(scale, h, top_left, top_right, bottom_right, bottom_left);
+   for (int y = 0; y < h; y++, next_row(e)) {
+      const T *a = row_of<const T>(src1, y), *b = row_of<const T>(src2, y);
+      T *out = row_of<T>(dst, y);
       const uint32_t step = pixel_step(e, w);
       uint32_t v = e.left;
-      if (fade_row16_simd(a, b, out, w, v, step)) {
-         next_row(e);
+      if (wide ? fade_row32_simd(reinterpret_cast<const uint32_t *>(a), reinterpret_cast<const uint32_t *>(b),
+                                 reinterpret_cast<uint32_t *>(out), w, v, step)
+               : fade_row16_simd(reinterpret_cast<const uint16_t *>(a), reinterpret_cast<const uint16_t *>(b),
+                                 reinterpret_cast<uint16_t *>(out), w, v, step))
          continue;
+      // Both read before out[x] is written.
+      for (int x = 0; x < w; x++, v += step) {
+         if constexpr (wide)
+            out[x] = blend_scaled32(a[x], b[x], fade_scale8(whole_weight(v)));
+         else
+            out[x] = static_cast<T>(blend_scaled16(a[x], b[x], fade_scale5(whole_weight(v))));
       }
-      // blend16(a[x], b[x], v >> 16); both read before out[x] is written.
-      for (int x = 0; x < w; x++) {
-         const uint32_t s = fade_scale5(whole_weight(v));
-         out[x] = static_cast<uint16_t>(blend_scaled16(a[x], b[x], s));
-         v += step;
-      }
-      next_row(e);
    }
 }
 
-void corner_fade32(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_left, int top_right,
-                   int bottom_right, int bottom_left)
-{
-   CHECK_BITMAP(dst, 32);
-   CHECK_SIZED(src1, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
-   CHECK_SIZED(src2, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
-   const int w = dst->w, h = dst->h;
-   if (w <= 0 || h <= 0)
-      return;
-   fade_edges e = start_edges(65535.0, h, top_left, top_right, bottom_right, bottom_left);
+}   // namespace
 
-   for (int y = 0; y < h; y++) {
-      const uint32_t *a = reinterpret_cast<const uint32_t *>(src1->line[y]);
-      const uint32_t *b = reinterpret_cast<const uint32_t *>(src2->line[y]);
-      uint32_t *out = reinterpret_cast<uint32_t *>(dst->line[y]);
-      const uint32_t step = pixel_step(e, w);
-      uint32_t v = e.left;
-      if (fade_row32_simd(a, b, out, w, v, step)) {
-         next_row(e);
-         continue;
-      }
-      // blend32(a[x], b[x], v >> 16); both read before out[x] is written.
-      for (int x = 0; x < w; x++) {
-         const uint32_t s = fade_scale8(whole_weight(v));
-         out[x] = blend_scaled32(a[x], b[x], s);
-         v += step;
-      }
-      next_row(e);
-   }
+void corner_fade16(const picture &dst, const picture &src1, const picture &src2, int w, int h, int top_left,
+                   int top_right, int bottom_right, int bottom_left)
+{
+   fade_rows<uint16_t>(dst, src1, src2, w, h, 8191.875, top_left, top_right, bottom_right, bottom_left);
+}
+
+void corner_fade32(const picture &dst, const picture &src1, const picture &src2, int w, int h, int top_left,
+                   int top_right, int bottom_right, int bottom_left)
+{
+   fade_rows<uint32_t>(dst, src1, src2, w, h, 65535.0, top_left, top_right, bottom_right, bottom_left);
+}
+
+}   // namespace tubefx
+
+using namespace tubefx;
+
+void tubefx_corner_fade16(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2, int top_left,
+                          int top_right, int bottom_right, int bottom_left)
+{
+   CHECK_VIEW(src1, 16);
+   CHECK_VIEW_SIZED(dst, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
+   CHECK_VIEW_SIZED(src2, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
+   corner_fade16(picture_of(dst), picture_of(src1), picture_of(src2), src1->w, src1->h, top_left, top_right,
+                 bottom_right, bottom_left);
+}
+
+void tubefx_corner_fade32(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2, int top_left,
+                          int top_right, int bottom_right, int bottom_left)
+{
+   CHECK_VIEW(dst, 32);
+   CHECK_VIEW_SIZED(src1, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
+   CHECK_VIEW_SIZED(src2, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
+   corner_fade32(picture_of(dst), picture_of(src1), picture_of(src2), dst->w, dst->h, top_left, top_right,
+                 bottom_right, bottom_left);
 }

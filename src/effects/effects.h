@@ -1,6 +1,8 @@
 /* tubefx effects: bit-exact packed-pixel routines for Allegro 4 memory
  * bitmaps, 16-bit (5-6-5) and 32-bit (8-8-8).  Include after <allegro.h>.
- * docs/effects.md is the reference, with a picture of each routine.
+ * docs/effects.md is the reference, with a picture of each routine.  Each
+ * routine is the core's of the same name (<tubefx/core.h>, included here,
+ * whose routines take plain pixel buffers) on the bitmap's pixels.
  *
  * Bitmaps: memory bitmaps, or sub-bitmaps of them, of the routine's pixel
  * size (16 or 32 bits; 15- and 24-bit bitmaps are not taken), never the
@@ -50,7 +52,7 @@
 #define TUBEFX_EFFECTS_H
 
 #include <stdint.h>
-#include <tubefx/version.h>
+#include <tubefx/core.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -73,7 +75,7 @@ extern "C" {
  * becomes a + d * s / 32 rounded down where p reads >= 0 and up where p
  * reads < 0 (p takes the sign of the first channel that differs, green,
  * red, blue, except where a large green product wraps). */
-int blend16(int a, int b, int weight);
+TUBEFX_API int blend16(int a, int b, int weight);
 
 /* Mixes two 8-8-8 pixels: a moved weight/256 of the way toward b.
  *
@@ -92,7 +94,7 @@ int blend16(int a, int b, int weight);
  * a.g + floor(((b.g - a.g) * s + a.b) / 256) (the fraction left below a
  * channel lands on the next one of a); blue a.b + (b.b - a.b) * s / 256,
  * rounded by the sign of the red-blue product as blue in blend16. */
-int blend32(int a, int b, int weight);
+TUBEFX_API int blend32(int a, int b, int weight);
 
 /* load_fitted's results. */
 enum tubefx_load_result {
@@ -131,7 +133,7 @@ enum {
  * its size (none when its size or header is refused), and a file taken at
  * most its size plus 3 bytes a pixel (the decoded image) plus target's bytes
  * a pixel (its converted copy), under 210 MiB at the limits. */
-int load_fitted(BITMAP *target, const char *filename, PALETTE palette);
+TUBEFX_API int load_fitted(BITMAP *target, const char *filename, PALETTE palette);
 
 /* Fades a frame toward the one before, in place: the demo's motion trail.
  *
@@ -143,7 +145,7 @@ int load_fitted(BITMAP *target, const char *filename, PALETTE palette);
  *   frame(x, y) = blend16(frame(x, y), trail(x, y), 22)
  * so each pixel moves 22/32 of the way toward the trail's.  Pixels outside
  * that area are neither read nor written. */
-void trail_blend16(const BITMAP *trail, BITMAP *frame);
+TUBEFX_API void trail_blend16(const BITMAP *trail, BITMAP *frame);
 
 /* Fades a 16-bit bitmap toward one colour.
  *
@@ -158,7 +160,7 @@ void trail_blend16(const BITMAP *trail, BITMAP *frame);
  * so the colour's share is 0 for levels 0..7, then 2/32, 3/32, ... up to
  * 32/32.  With colour 0 each channel becomes floor(v * s / 32), s =
  * k * 32 / 31 (blue rounding as in blend16). */
-void tint16(const BITMAP *src, BITMAP *dst, int colour, int level);
+TUBEFX_API void tint16(const BITMAP *src, BITMAP *dst, int colour, int level);
 
 /* Smears each row of a 16-bit bitmap to the right, in place.
  *
@@ -169,7 +171,7 @@ void tint16(const BITMAP *src, BITMAP *dst, int colour, int level);
  * In each row column 0 is kept and, from column 1 left to right,
  *   p(x) = blend16(p(x - 1), p(x), k),   k = 31 - (level & 255) / 8
  * with p(x - 1) already smeared. */
-void smear_rows16(BITMAP *bmp, int level);
+TUBEFX_API void smear_rows16(BITMAP *bmp, int level);
 
 /* Smears each row of a 32-bit bitmap to the right, in place.
  *
@@ -183,7 +185,7 @@ void smear_rows16(BITMAP *bmp, int level);
  * with p(x - 1) already smeared, so at any level but 0 every pixel but
  * column 0 gets top byte 0.  The arguments come in the reverse order of
  * smear_rows16's, and the order decides the rounding. */
-void smear_rows32(BITMAP *bmp, int level);
+TUBEFX_API void smear_rows32(BITMAP *bmp, int level);
 
 /* Crossfades two bitmaps into a third with a weight given at the corners.
  *
@@ -212,9 +214,9 @@ void smear_rows32(BITMAP *bmp, int level);
  * corners.  At the top-left pixel a corner c gives whole weight c - 1
  * (32-bit) or (c - 1) / 8 (16-bit), truncated, 0 for c = 0: 128 gives
  * 127/256 or 15/32, 256 the top weight. */
-void corner_fade16(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_left, int top_right,
+TUBEFX_API void corner_fade16(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_left, int top_right,
                    int bottom_right, int bottom_left);
-void corner_fade32(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_left, int top_right,
+TUBEFX_API void corner_fade32(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_left, int top_right,
                    int bottom_right, int bottom_left);
 
 /* Reads a bitmap at a fractional position, bilinearly, the bitmap tiling.
@@ -235,8 +237,8 @@ void corner_fade32(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_
  *   p(x1, y1), fx), result = blend(top, bottom, fy)
  * with blend16 or blend32.  The & 0xFFFF comes before the % w, so the
  * tiling is seamless across 0 and 65536 only for sizes that divide 65536. */
-int16_t sample_wrap16(const BITMAP *bmp, float x, float y);
-int sample_wrap32(const BITMAP *bmp, float x, float y);
+TUBEFX_API int16_t sample_wrap16(const BITMAP *bmp, float x, float y);
+TUBEFX_API int sample_wrap32(const BITMAP *bmp, float x, float y);
 
 /* Reads a bitmap at n fractional positions in one call, a row at a time.
  *
@@ -251,8 +253,8 @@ int sample_wrap32(const BITMAP *bmp, float x, float y);
  * bit for bit, for every float (out-of-range and non-finite ones too).  The
  * wrap costs a multiplication, not a division; with AVX2 eight positions
  * are read at a time. */
-void sample_wrap_row16(const BITMAP *bmp, const float *xs, const float *ys, int n, uint16_t *out);
-void sample_wrap_row32(const BITMAP *bmp, const float *xs, const float *ys, int n, uint32_t *out);
+TUBEFX_API void sample_wrap_row16(const BITMAP *bmp, const float *xs, const float *ys, int n, uint16_t *out);
+TUBEFX_API void sample_wrap_row32(const BITMAP *bmp, const float *xs, const float *ys, int n, uint32_t *out);
 
 /* Blends a colour into the 2x2 pixels around a fractional position.
  *
@@ -275,8 +277,8 @@ void sample_wrap_row32(const BITMAP *bmp, const float *xs, const float *ys, int 
  *   (ix, iy + 1)       ((M - fx) * fy) >> s
  * All four are rewritten, weight 0 too (splat32 clears their top bytes).
  * The largest weight is 30 (254): a point on a pixel covers it 30/32. */
-int splat16(BITMAP *bmp, float x, float y, uint16_t colour);
-int splat32(BITMAP *bmp, float x, float y, int colour);
+TUBEFX_API int splat16(BITMAP *bmp, float x, float y, uint16_t colour);
+TUBEFX_API int splat32(BITMAP *bmp, float x, float y, int colour);
 
 /* Blends a colour into the 2x2 blocks around many positions, in order.
  *
@@ -290,8 +292,8 @@ int splat32(BITMAP *bmp, float x, float y, int colour);
  * (splat32 likewise), so overlapping splats blend over one another in that
  * order.  The blocks of the splats ahead are fetched while the current ones
  * are drawn. */
-int splats16(BITMAP *bmp, const float *xy, int n, uint16_t colour);
-int splats32(BITMAP *bmp, const float *xy, int n, int colour);
+TUBEFX_API int splats16(BITMAP *bmp, const float *xy, int n, uint16_t colour);
+TUBEFX_API int splats32(BITMAP *bmp, const float *xy, int n, int colour);
 
 /* Draws an anti-aliased line: a row of splats from one point toward another.
  *
@@ -314,8 +316,8 @@ int splats32(BITMAP *bmp, const float *xy, int n, int colour);
  * more than a pixel outside the clip rectangle cost the additions only, and
  * the line stops once every later splat would be refused: what is drawn is
  * the same, and the work stays bounded for huge or non-finite coordinates. */
-int aa_line16(BITMAP *bmp, float x1, float y1, float x2, float y2, uint16_t colour);
-int aa_line32(BITMAP *bmp, float x1, float y1, float x2, float y2, int colour);
+TUBEFX_API int aa_line16(BITMAP *bmp, float x1, float y1, float x2, float y2, uint16_t colour);
+TUBEFX_API int aa_line32(BITMAP *bmp, float x1, float y1, float x2, float y2, int colour);
 
 /* ---- blend16 and blend32 inline ---------------------------------------------
  * With GCC and clang the header also gives bodies of blend16 and blend32, so
@@ -336,33 +338,13 @@ int aa_line32(BITMAP *bmp, float x1, float y1, float x2, float y2, int colour);
 
 extern __inline__ __attribute__((__gnu_inline__)) int blend16(int a, int b, int weight)
 {
-   /* s = weight * 32 / 31 truncated; both pixels spread to [..G..][R..B] */
-   int32_t s = (int32_t)((uint32_t)weight * 32u) / 31;
-   uint32_t sa = (uint32_t)a & 0xFFFFu, sb = (uint32_t)b & 0xFFFFu;
-   int32_t p;
-   uint32_t r;
-   sa = (sa | sa << 16) & 0x07E0F81Fu;
-   sb = (sb | sb << 16) & 0x07E0F81Fu;
-   /* r = sa + trunc((sb - sa) * s / 32) on the 32-bit word read as signed */
-   p = (int32_t)((sb - sa) * (uint32_t)s);
-   if (p < 0)
-      p += 31;
-   r = (sa + (uint32_t)(p >> 5)) & 0x07E0F81Fu;
-   /* back to 5-6-5: green from bits 21-26 down to 5-10 */
-   return (int)(uint16_t)(r | r >> 16);
+   /* the low 16 bits of a and b, as the core's blend takes them */
+   return tubefx_blend16((uint16_t)a, (uint16_t)b, weight);
 }
 
 extern __inline__ __attribute__((__gnu_inline__)) int blend32(int a, int b, int weight)
 {
-   /* s = weight * 256 / 255 truncated; lanes red+blue and green */
-   int32_t s = (int32_t)((uint32_t)weight * 256u) / 255;
-   uint32_t ua = (uint32_t)a, ub = (uint32_t)b;
-   int32_t p1 = (int32_t)(((ub & 0x00FF00FFu) - (ua & 0x00FF00FFu)) * (uint32_t)s);
-   int32_t p2 = (int32_t)(((ub & 0x0000FF00u) - (ua & 0x0000FF00u)) * (uint32_t)s);
-   /* each lane: (a + trunc(p / 256)) & lane; p2 is a multiple of 256 */
-   if (p1 < 0)
-      p1 += 255;
-   return (int)(((ua + (uint32_t)(p1 >> 8)) & 0x00FF00FFu) | ((ua + (uint32_t)(p2 >> 8)) & 0x0000FF00u));
+   return (int)tubefx_blend32((uint32_t)a, (uint32_t)b, weight);
 }
 
 #endif

@@ -1,6 +1,6 @@
 #include <allegro.h>
 
-#include "checked.h"
+#include "checked_bitmap.h"
 #include "effects.h"
 #include "load_fitted_mem.h"
 

@@ -1,10 +1,9 @@
-#include <allegro.h>
-
+// Bilinear sampling with wrap-around, one position or a row of them.
 #include <cmath>
 
 #include "batch.h"
 #include "checked.h"
-#include "effects.h"
+#include "core.h"
 #include "packed.h"
 #include "simd.h"
 
@@ -14,6 +13,8 @@
 #ifdef __clang__
 #pragma STDC FP_CONTRACT OFF
 #endif
+
+namespace tubefx {
 
 namespace {
 
@@ -41,21 +42,19 @@ uint32_t wrap_whole(float v, int size)
 
 // The four pixels around (x0, y0), x1 and y1 their neighbours, mixed: both
 // rows across with the scaled weight sx, then top toward bottom with sy.
-uint32_t mix16(const BITMAP *bmp, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t sx,
-               uint32_t sy)
+uint32_t mix16(const picture &p, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t sx, uint32_t sy)
 {
-   const uint16_t *top_row = reinterpret_cast<const uint16_t *>(bmp->line[y0]);
-   const uint16_t *bottom_row = reinterpret_cast<const uint16_t *>(bmp->line[y1]);
+   const uint16_t *top_row = row_of<const uint16_t>(p, static_cast<int>(y0));
+   const uint16_t *bottom_row = row_of<const uint16_t>(p, static_cast<int>(y1));
    uint32_t top = blend_scaled16(top_row[x0], top_row[x1], sx);
    uint32_t bottom = blend_scaled16(bottom_row[x0], bottom_row[x1], sx);
    return blend_scaled16(top, bottom, sy);
 }
 
-uint32_t mix32(const BITMAP *bmp, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t sx,
-               uint32_t sy)
+uint32_t mix32(const picture &p, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t sx, uint32_t sy)
 {
-   const uint32_t *top_row = reinterpret_cast<const uint32_t *>(bmp->line[y0]);
-   const uint32_t *bottom_row = reinterpret_cast<const uint32_t *>(bmp->line[y1]);
+   const uint32_t *top_row = row_of<const uint32_t>(p, static_cast<int>(y0));
+   const uint32_t *bottom_row = row_of<const uint32_t>(p, static_cast<int>(y1));
    uint32_t top = blend_scaled32(top_row[x0], top_row[x1], sx);
    uint32_t bottom = blend_scaled32(bottom_row[x0], bottom_row[x1], sx);
    return blend_scaled32(top, bottom, sy);
@@ -102,72 +101,96 @@ uint32_t wrap_mod(uint32_t u, const wrap_side &s)
    return static_cast<uint32_t>((uint64_t{s.c * u} * s.d) >> 32);
 }
 
-int16_t sample_wrap16(const BITMAP *bmp, float x, float y)
+uint16_t sample_wrap16(const picture &p, float x, float y)
 {
-   CHECK_BITMAP(bmp, 16);
-   if (bmp->w <= 0 || bmp->h <= 0)
+   if (p.w <= 0 || p.h <= 0)
       return 0;   // no pixel to wrap onto
-   uint32_t x0 = wrap_whole(x, bmp->w), x1 = (x0 + 1) % static_cast<uint32_t>(bmp->w);
-   uint32_t y0 = wrap_whole(y, bmp->h), y1 = (y0 + 1) % static_cast<uint32_t>(bmp->h);
+   uint32_t x0 = wrap_whole(x, p.w), x1 = (x0 + 1) % static_cast<uint32_t>(p.w);
+   uint32_t y0 = wrap_whole(y, p.h), y1 = (y0 + 1) % static_cast<uint32_t>(p.h);
    uint32_t sx = static_cast<uint32_t>(scale5(trunc_wrap(x * 32.0f) & 31));
    uint32_t sy = static_cast<uint32_t>(scale5(trunc_wrap(y * 32.0f) & 31));
-   return static_cast<int16_t>(mix16(bmp, x0, x1, y0, y1, sx, sy));
+   return static_cast<uint16_t>(mix16(p, x0, x1, y0, y1, sx, sy));
 }
 
-int sample_wrap32(const BITMAP *bmp, float x, float y)
+uint32_t sample_wrap32(const picture &p, float x, float y)
 {
-   CHECK_BITMAP(bmp, 32);
-   if (bmp->w <= 0 || bmp->h <= 0)
+   if (p.w <= 0 || p.h <= 0)
       return 0;
-   uint32_t x0 = wrap_whole(x, bmp->w), x1 = (x0 + 1) % static_cast<uint32_t>(bmp->w);
-   uint32_t y0 = wrap_whole(y, bmp->h), y1 = (y0 + 1) % static_cast<uint32_t>(bmp->h);
+   uint32_t x0 = wrap_whole(x, p.w), x1 = (x0 + 1) % static_cast<uint32_t>(p.w);
+   uint32_t y0 = wrap_whole(y, p.h), y1 = (y0 + 1) % static_cast<uint32_t>(p.h);
    uint32_t sx = static_cast<uint32_t>(scale8(trunc_wrap(x * 256.0f) & 255));
    uint32_t sy = static_cast<uint32_t>(scale8(trunc_wrap(y * 256.0f) & 255));
-   return static_cast<int>(mix32(bmp, x0, x1, y0, y1, sx, sy));
+   return mix32(p, x0, x1, y0, y1, sx, sy);
 }
 
-void sample_wrap_row16(const BITMAP *bmp, const float *xs, const float *ys, int n, uint16_t *out)
+void sample_wrap_row16(const picture &p, const float *xs, const float *ys, int n, uint16_t *out)
 {
-   CHECK_BITMAP(bmp, 16);
-   CHECK_ARRAY(xs, n);
-   CHECK_ARRAY(ys, n);
-   CHECK_ARRAY(out, n);
    if (n <= 0)
       return;
-   if (bmp->w <= 0 || bmp->h <= 0) {
+   if (p.w <= 0 || p.h <= 0) {
       for (int i = 0; i < n; i++)
          out[i] = 0;
       return;
    }
-   const wrap_side w = wrap_side_of(bmp->w), h = wrap_side_of(bmp->h);
-   int i = sample_row16_simd(bmp->line, w, h, xs, ys, n, out);
+   const wrap_side w = wrap_side_of(p.w), h = wrap_side_of(p.h);
+   int i = sample_row16_simd(p, w, h, xs, ys, n, out);
    for (; i < n; i++) {
       uint32_t x0 = wrap_index(xs[i], w), y0 = wrap_index(ys[i], h);
       uint32_t sx = static_cast<uint32_t>(scale5(trunc_wrap(xs[i] * 32.0f) & 31));
       uint32_t sy = static_cast<uint32_t>(scale5(trunc_wrap(ys[i] * 32.0f) & 31));
-      out[i] = static_cast<uint16_t>(mix16(bmp, x0, next_index(x0, w), y0, next_index(y0, h), sx, sy));
+      out[i] = static_cast<uint16_t>(mix16(p, x0, next_index(x0, w), y0, next_index(y0, h), sx, sy));
    }
 }
 
-void sample_wrap_row32(const BITMAP *bmp, const float *xs, const float *ys, int n, uint32_t *out)
+void sample_wrap_row32(const picture &p, const float *xs, const float *ys, int n, uint32_t *out)
 {
-   CHECK_BITMAP(bmp, 32);
-   CHECK_ARRAY(xs, n);
-   CHECK_ARRAY(ys, n);
-   CHECK_ARRAY(out, n);
    if (n <= 0)
       return;
-   if (bmp->w <= 0 || bmp->h <= 0) {
+   if (p.w <= 0 || p.h <= 0) {
       for (int i = 0; i < n; i++)
          out[i] = 0;
       return;
    }
-   const wrap_side w = wrap_side_of(bmp->w), h = wrap_side_of(bmp->h);
-   int i = sample_row32_simd(bmp->line, w, h, xs, ys, n, out);
+   const wrap_side w = wrap_side_of(p.w), h = wrap_side_of(p.h);
+   int i = sample_row32_simd(p, w, h, xs, ys, n, out);
    for (; i < n; i++) {
       uint32_t x0 = wrap_index(xs[i], w), y0 = wrap_index(ys[i], h);
       uint32_t sx = static_cast<uint32_t>(scale8(trunc_wrap(xs[i] * 256.0f) & 255));
       uint32_t sy = static_cast<uint32_t>(scale8(trunc_wrap(ys[i] * 256.0f) & 255));
-      out[i] = mix32(bmp, x0, next_index(x0, w), y0, next_index(y0, h), sx, sy);
+      out[i] = mix32(p, x0, next_index(x0, w), y0, next_index(y0, h), sx, sy);
    }
+}
+
+}   // namespace tubefx
+
+using namespace tubefx;
+
+uint16_t tubefx_sample_wrap16(const tubefx_view *view, float x, float y)
+{
+   CHECK_VIEW(view, 16);
+   return sample_wrap16(picture_of(view), x, y);
+}
+
+uint32_t tubefx_sample_wrap32(const tubefx_view *view, float x, float y)
+{
+   CHECK_VIEW(view, 32);
+   return sample_wrap32(picture_of(view), x, y);
+}
+
+void tubefx_sample_wrap_row16(const tubefx_view *view, const float *xs, const float *ys, int n, uint16_t *out)
+{
+   CHECK_VIEW(view, 16);
+   CHECK_ARRAY(xs, n);
+   CHECK_ARRAY(ys, n);
+   CHECK_ARRAY(out, n);
+   sample_wrap_row16(picture_of(view), xs, ys, n, out);
+}
+
+void tubefx_sample_wrap_row32(const tubefx_view *view, const float *xs, const float *ys, int n, uint32_t *out)
+{
+   CHECK_VIEW(view, 32);
+   CHECK_ARRAY(xs, n);
+   CHECK_ARRAY(ys, n);
+   CHECK_ARRAY(out, n);
+   sample_wrap_row32(picture_of(view), xs, ys, n, out);
 }

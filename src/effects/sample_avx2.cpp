@@ -4,8 +4,8 @@
 // what sample_wrap16 / sample_wrap32 give.
 //
 // A gather takes 32-bit offsets from one base, so the rows must lie at one
-// pitch from line[0] (true of memory bitmaps and their sub-bitmaps); the
-// row table is checked once a call.
+// pitch from row 0 (true of views, and of memory bitmaps and their
+// sub-bitmaps); a row table is checked once a call.
 #include <immintrin.h>
 
 #include <climits>
@@ -13,20 +13,25 @@
 
 #include "batch.h"
 
+namespace tubefx {
+
 namespace {
 
-// Row y at line[0] + y * pitch for every y, and every byte offset of a pixel
+// Row y at row 0 + y * pitch for every y, and every byte offset of a pixel
 // within int32.
-bool one_pitch(unsigned char *const *line, uint32_t h, int64_t row_bytes, int32_t &pitch)
+bool one_pitch(const picture &pic, uint32_t h, int64_t row_size, int32_t &pitch)
 {
-   const auto at = [line](uint32_t y) { return static_cast<int64_t>(reinterpret_cast<uintptr_t>(line[y])); };
-   const int64_t p = h > 1 ? at(1) - at(0) : 0;
+   const auto at = [&pic](uint32_t y) {
+      return static_cast<int64_t>(reinterpret_cast<uintptr_t>(row_bytes(pic, static_cast<int>(y))));
+   };
+   const int64_t p = h <= 1 ? 0 : pic.line ? at(1) - at(0) : static_cast<int64_t>(pic.pitch);
    const int64_t step = p < 0 ? -p : p;
-   if (step > INT_MAX || step * int64_t{h - 1} + row_bytes > INT_MAX)
+   if (step > INT_MAX || step * int64_t{h - 1} + row_size > INT_MAX)
       return false;
-   for (uint32_t y = 2; y < h; y++)
-      if (at(y) - at(y - 1) != p)
-         return false;
+   if (pic.line)
+      for (uint32_t y = 2; y < h; y++)
+         if (at(y) - at(y - 1) != p)
+            return false;
    pitch = static_cast<int32_t>(p);
    return true;
 }
@@ -164,13 +169,13 @@ inline __m256i blend_scaled32(__m256i a, __m256i b, __m256i s)
 
 }   // namespace
 
-int sample_row16_avx2(unsigned char *const *line, const wrap_side &w, const wrap_side &h, const float *xs,
+int sample_row16_avx2(const picture &p, const wrap_side &w, const wrap_side &h, const float *xs,
                       const float *ys, int n, uint16_t *out)
 {
    int32_t pitch;
-   if (w.size < 2 || !one_pitch(line, h.size, int64_t{w.size} * 2, pitch))
+   if (w.size < 2 || !one_pitch(p, h.size, int64_t{w.size} * 2, pitch))
       return 0;
-   const int *base = reinterpret_cast<const int *>(line[0]);
+   const int *base = reinterpret_cast<const int *>(row_bytes(p, 0));
    const side_lanes lw = lanes_of(w), lh = lanes_of(h);
    const __m256i last = _mm256_set1_epi32(static_cast<int>(w.size - 1));
    const __m256i vpitch = _mm256_set1_epi32(pitch);
@@ -198,13 +203,13 @@ int sample_row16_avx2(unsigned char *const *line, const wrap_side &w, const wrap
    return i;
 }
 
-int sample_row32_avx2(unsigned char *const *line, const wrap_side &w, const wrap_side &h, const float *xs,
+int sample_row32_avx2(const picture &p, const wrap_side &w, const wrap_side &h, const float *xs,
                       const float *ys, int n, uint32_t *out)
 {
    int32_t pitch;
-   if (!one_pitch(line, h.size, int64_t{w.size} * 4, pitch))
+   if (!one_pitch(p, h.size, int64_t{w.size} * 4, pitch))
       return 0;
-   const int *base = reinterpret_cast<const int *>(line[0]);
+   const int *base = reinterpret_cast<const int *>(row_bytes(p, 0));
    const side_lanes lw = lanes_of(w), lh = lanes_of(h);
    const __m256i vpitch = _mm256_set1_epi32(pitch);
    int i = 0;
@@ -224,3 +229,5 @@ int sample_row32_avx2(unsigned char *const *line, const wrap_side &w, const wrap
    }
    return i;
 }
+
+}   // namespace tubefx

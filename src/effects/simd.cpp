@@ -12,9 +12,16 @@
 #include "batch.h"
 #include "packed.h"
 
+namespace tubefx {
+
 namespace {
 
-std::atomic<int> in_force{-1};   // -1: not read yet
+// Both chosen once, at the first call, and read with relaxed atomics: threads
+// that make their first calls at once may each work the choice out, and all
+// come to the same value and store it, so every call sees -1 (not chosen
+// yet) or that value.
+std::atomic<int> best_path{-1};
+std::atomic<int> in_force{-1};
 
 #if defined(__aarch64__)
 
@@ -109,7 +116,11 @@ int simd_path_for(const char *setting, int best)
 
 int simd_best()
 {
-   static const int best = detect_best();
+   int best = best_path.load(std::memory_order_relaxed);
+   if (best < 0) {
+      best = detect_best();
+      best_path.store(best, std::memory_order_relaxed);
+   }
    return best;
 }
 
@@ -160,31 +171,30 @@ bool reads_back(const T *out, const T *in, int n)
 const int long_run = 1024;
 const uintptr_t run_align = 32;
 
-// Row y + 1 starts where row y ends, for all h rows.
-bool rows_follow(unsigned char *const *rows, int row_bytes, int h)
+// Row y + 1 starts where row y ends, for the first h rows.
+bool rows_follow(const picture &p, int row_bytes, int h)
 {
+   if (!p.line)
+      return h <= 1 || p.pitch == row_bytes;
    for (int y = 1; y < h; y++)
-      if (rows[y] != rows[y - 1] + row_bytes)
+      if (p.line[y] != p.line[y - 1] + row_bytes)
          return false;
    return true;
 }
 
-// No two of the h rows share a byte: the table runs up or down memory with
-// every row clear of the one before.  (Other tables, rare, go scalar.)
-bool rows_apart(unsigned char *const *rows, int row_bytes, int h)
+// No two of the picture's rows share a byte: they run up or down memory with
+// every row clear of the one before.  (Other row tables, rare, go scalar.)
+bool rows_apart(const picture &p, int row_bytes)
 {
+   if (!p.line)
+      return p.h <= 1 || p.pitch >= row_bytes || -p.pitch >= row_bytes;
    bool up = true, down = true;
-   for (int y = 1; y < h && (up || down); y++) {
-      const uintptr_t a = reinterpret_cast<uintptr_t>(rows[y - 1]), b = reinterpret_cast<uintptr_t>(rows[y]);
+   for (int y = 1; y < p.h && (up || down); y++) {
+      const uintptr_t a = reinterpret_cast<uintptr_t>(p.line[y - 1]), b = reinterpret_cast<uintptr_t>(p.line[y]);
       up = up && b >= a && b - a >= uintptr_t(row_bytes);
       down = down && a >= b && a - b >= uintptr_t(row_bytes);
    }
    return up || down;
-}
-
-uint16_t *row16(unsigned char *const *rows, int y)
-{
-   return reinterpret_cast<uint16_t *>(rows[y]);
 }
 
 }   // namespace
@@ -206,19 +216,35 @@ bool blend_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n
    return true;
 }
 
-bool blend_rows16_simd(unsigned char *const *a_rows, unsigned char *const *b_rows,
-                       unsigned char *const *out_rows, int w, int h, uint32_t s)
+bool blend_rows16_simd(const picture &a, const picture &b, const picture &out, int w, int h, uint32_t s)
 {
    if (simd_path() == simd_none)
       return false;
    if (w <= 0 || h <= 0)
       return true;
-   if (int64_t{w} * h <= 0x7FFFFFFF && rows_follow(a_rows, w * 2, h) && rows_follow(b_rows, w * 2, h) &&
-       rows_follow(out_rows, w * 2, h) && !reads_back(row16(out_rows, 0), row16(a_rows, 0), w * h) &&
-       !reads_back(row16(out_rows, 0), row16(b_rows, 0), w * h))
-      return blend_row16_simd(row16(a_rows, 0), row16(b_rows, 0), row16(out_rows, 0), w * h, s);
+   if (int64_t{w} * h <= 0x7FFFFFFF && rows_follow(a, w * 2, h) && rows_follow(b, w * 2, h) &&
+       rows_follow(out, w * 2, h) && !reads_back(row_of<uint16_t>(out, 0), row_of<uint16_t>(a, 0), w * h) &&
+       !reads_back(row_of<uint16_t>(out, 0), row_of<uint16_t>(b, 0), w * h))
+      return blend_row16_simd(row_of<uint16_t>(a, 0), row_of<uint16_t>(b, 0), row_of<uint16_t>(out, 0), w * h, s);
    for (int y = 0; y < h; y++)
-      blend_row16_simd(row16(a_rows, y), row16(b_rows, y), row16(out_rows, y), w, s);
+      blend_row16_simd(row_of<uint16_t>(a, y), row_of<uint16_t>(b, y), row_of<uint16_t>(out, y), w, s);
+   return true;
+}
+
+bool blend_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s)
+{
+   const int path = simd_path();
+   if (path == simd_none)
+      return false;
+   int x = 0;
+   if (!reads_back(out, a, n) && !reads_back(out, b, n)) {
+      if (n >= long_run)
+         for (; x < n && reinterpret_cast<uintptr_t>(out + x) % run_align != 0; x++)
+            out[x] = blend_scaled32(a[x], b[x], s);
+      x += KERNEL(path, blend_row32, a + x, b + x, out + x, n - x, s);
+   }
+   for (; x < n; x++)
+      out[x] = blend_scaled32(a[x], b[x], s);
    return true;
 }
 
@@ -232,6 +258,19 @@ bool tint_row16_simd(uint32_t colour, const uint16_t *b, uint16_t *out, int n, u
       x = KERNEL(path, tint_row16, colour, b, out, n, s);
    for (; x < n; x++)
       out[x] = static_cast<uint16_t>(blend_scaled16(colour, b[x], s));
+   return true;
+}
+
+bool tint_row32_simd(const uint32_t *a, uint32_t colour, uint32_t *out, int n, uint32_t s)
+{
+   const int path = simd_path();
+   if (path == simd_none)
+      return false;
+   int x = 0;
+   if (!reads_back(out, a, n))
+      x = KERNEL(path, tint_row32, a, colour, out, n, s);
+   for (; x < n; x++)
+      out[x] = blend_scaled32(a[x], colour, s);
    return true;
 }
 
@@ -267,40 +306,40 @@ bool fade_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n,
    return true;
 }
 
-bool smear_rows16_simd(unsigned char *const *rows, int w, int h, uint32_t s)
+bool smear_rows16_simd(const picture &p, uint32_t s)
 {
    const int path = simd_path();
-   if (path == simd_none || h <= 0 || !rows_apart(rows, w * 2, h))
+   if (path == simd_none || p.h <= 0 || !rows_apart(p, p.w * 2))
       return false;
-   return KERNEL(path, smear_rows16, rows, w, h, s) == h;
+   return KERNEL(path, smear_rows16, p, s) == p.h;
 }
 
-bool smear_rows32_simd(unsigned char *const *rows, int w, int h, uint32_t s)
+bool smear_rows32_simd(const picture &p, uint32_t s)
 {
    const int path = simd_path();
-   if (path == simd_none || h <= 0 || !rows_apart(rows, w * 4, h))
+   if (path == simd_none || p.h <= 0 || !rows_apart(p, p.w * 4))
       return false;
-   return KERNEL(path, smear_rows32, rows, w, h, s) == h;
+   return KERNEL(path, smear_rows32, p, s) == p.h;
 }
 
 // The batch forms' kernels exist for x86-64 alone: the sampler's gathers for
 // AVX2, the splat blocks for SSE2 (which the AVX2 path has too).
-int sample_row16_simd(unsigned char *const *line, const wrap_side &w, const wrap_side &h, const float *xs,
+int sample_row16_simd(const picture &p, const wrap_side &w, const wrap_side &h, const float *xs,
                       const float *ys, int n, uint16_t *out)
 {
 #ifdef __x86_64__
    if (simd_path() == simd_avx2)
-      return sample_row16_avx2(line, w, h, xs, ys, n, out);
+      return sample_row16_avx2(p, w, h, xs, ys, n, out);
 #endif
    return 0;
 }
 
-int sample_row32_simd(unsigned char *const *line, const wrap_side &w, const wrap_side &h, const float *xs,
+int sample_row32_simd(const picture &p, const wrap_side &w, const wrap_side &h, const float *xs,
                       const float *ys, int n, uint32_t *out)
 {
 #ifdef __x86_64__
    if (simd_path() == simd_avx2)
-      return sample_row32_avx2(line, w, h, xs, ys, n, out);
+      return sample_row32_avx2(p, w, h, xs, ys, n, out);
 #endif
    return 0;
 }
@@ -328,3 +367,5 @@ bool splat_blocks32_simd(const splat_block *blocks, int n, uint32_t colour)
 }
 
 #endif
+
+}   // namespace tubefx

@@ -18,6 +18,10 @@
 
 #include <cstdint>
 
+#include "picture.h"
+
+namespace tubefx {
+
 // The paths: none, then each instruction set's in order of preference
 // (x86-64: sse2, avx2; aarch64: neon alone).
 enum { simd_none = 0, simd_sse2 = 1, simd_avx2 = 2, simd_neon = 3 };
@@ -62,35 +66,38 @@ struct splat_block;
 // out[x] = blend16(a[x], b[x], weight) for x < n, s = scale5(weight).
 bool blend_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s);
 
-// The same over h rows of w pixels given by their row tables (as BITMAP's
-// line[]), row after row; rows that follow one another in memory in all
-// three are done as one.
-bool blend_rows16_simd(unsigned char *const *a_rows, unsigned char *const *b_rows,
-                       unsigned char *const *out_rows, int w, int h, uint32_t s);
+// The same over the first h rows of w pixels of three pictures, row after
+// row; rows that follow one another in memory in all three are done as one.
+bool blend_rows16_simd(const picture &a, const picture &b, const picture &out, int w, int h, uint32_t s);
+
+// out[x] = blend32(a[x], b[x], weight) for x < n, s = scale8(weight).
+bool blend_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s);
 
 // out[x] = blend16(colour, b[x], weight), s = scale5(weight).
 bool tint_row16_simd(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s);
+
+// out[x] = blend32(a[x], colour, weight), s = scale8(weight).
+bool tint_row32_simd(const uint32_t *a, uint32_t colour, uint32_t *out, int n, uint32_t s);
 
 // out[x] = blend16 / blend32 (a[x], b[x], (v + x * step) >> 16), the running
 // value v on 32 bits read as signed.
 bool fade_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step);
 bool fade_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step);
 
-// Smears each of h rows of w pixels (row tables as BITMAP's line[]) to the
-// right, in place, as smear_rows16 and smear_rows32 do: p(x) =
+// Smears each row of a picture to the right, in place, as smear_rows16 and smear_rows32 do: p(x) =
 // blend16(p(x - 1), p(x)) with s = scale5(weight), or blend32(p(x), p(x - 1))
 // with s = scale8(weight).  Also false, having written nothing, when the rows
 // are narrower than a vector or share bytes in memory (the scalar loop then
 // does them in its order).
-bool smear_rows16_simd(unsigned char *const *rows, int w, int h, uint32_t s);
-bool smear_rows32_simd(unsigned char *const *rows, int w, int h, uint32_t s);
+bool smear_rows16_simd(const picture &p, uint32_t s);
+bool smear_rows32_simd(const picture &p, uint32_t s);
 
-// out[i] = sample_wrap16 / sample_wrap32 (bitmap, xs[i], ys[i]) for i below
-// the returned count (AVX2 gathers; 0 on other paths or for row tables the
-// gathers cannot follow); line is the bitmap's row table.
-int sample_row16_simd(unsigned char *const *line, const wrap_side &w, const wrap_side &h, const float *xs,
+// out[i] = sample_wrap16 / sample_wrap32 (p, xs[i], ys[i]) for i below the
+// returned count (AVX2 gathers; 0 on other paths or for row tables the
+// gathers cannot follow).
+int sample_row16_simd(const picture &p, const wrap_side &w, const wrap_side &h, const float *xs,
                       const float *ys, int n, uint16_t *out);
-int sample_row32_simd(unsigned char *const *line, const wrap_side &w, const wrap_side &h, const float *xs,
+int sample_row32_simd(const picture &p, const wrap_side &w, const wrap_side &h, const float *xs,
                       const float *ys, int n, uint32_t *out);
 
 // splat16 / splat32 of colour at each of the n blocks, in order (SSE2, also
@@ -103,27 +110,33 @@ bool splat_blocks32_simd(const splat_block *blocks, int n, uint32_t colour);
 // The fade kernels need every whole weight of the row within 0..31 (16-bit)
 // or 0..255 (32-bit).  Defined by simd_<isa>.cpp from simd_kernels.inl.
 int blend_row16_sse2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s);
+int blend_row32_sse2(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s);
 int tint_row16_sse2(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s);
+int tint_row32_sse2(const uint32_t *a, uint32_t colour, uint32_t *out, int n, uint32_t s);
 int fade_row16_sse2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step);
 int fade_row32_sse2(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step);
-// The smears return h, every row done, or 0 (nothing written) when w is below
-// one vector of pixels; the rows must not share bytes.
-int smear_rows16_sse2(unsigned char *const *rows, int w, int h, uint32_t s);
-int smear_rows32_sse2(unsigned char *const *rows, int w, int h, uint32_t s);
+// The smears return p.h, every row done, or 0 (nothing written) when p.w is
+// below one vector of pixels; the rows must not share bytes.
+int smear_rows16_sse2(const picture &p, uint32_t s);
+int smear_rows32_sse2(const picture &p, uint32_t s);
 
 int blend_row16_avx2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s);
+int blend_row32_avx2(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s);
 int tint_row16_avx2(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s);
+int tint_row32_avx2(const uint32_t *a, uint32_t colour, uint32_t *out, int n, uint32_t s);
 int fade_row16_avx2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step);
 int fade_row32_avx2(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step);
-int smear_rows16_avx2(unsigned char *const *rows, int w, int h, uint32_t s);
-int smear_rows32_avx2(unsigned char *const *rows, int w, int h, uint32_t s);
+int smear_rows16_avx2(const picture &p, uint32_t s);
+int smear_rows32_avx2(const picture &p, uint32_t s);
 
 int blend_row16_neon(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s);
+int blend_row32_neon(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s);
 int tint_row16_neon(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s);
+int tint_row32_neon(const uint32_t *a, uint32_t colour, uint32_t *out, int n, uint32_t s);
 int fade_row16_neon(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step);
 int fade_row32_neon(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step);
-int smear_rows16_neon(unsigned char *const *rows, int w, int h, uint32_t s);
-int smear_rows32_neon(unsigned char *const *rows, int w, int h, uint32_t s);
+int smear_rows16_neon(const picture &p, uint32_t s);
+int smear_rows32_neon(const picture &p, uint32_t s);
 
 #else
 
@@ -131,8 +144,15 @@ inline bool blend_row16_simd(const uint16_t *, const uint16_t *, uint16_t *, int
 {
    return false;
 }
-inline bool blend_rows16_simd(unsigned char *const *, unsigned char *const *, unsigned char *const *, int,
-                              int, uint32_t)
+inline bool blend_rows16_simd(const picture &, const picture &, const picture &, int, int, uint32_t)
+{
+   return false;
+}
+inline bool blend_row32_simd(const uint32_t *, const uint32_t *, uint32_t *, int, uint32_t)
+{
+   return false;
+}
+inline bool tint_row32_simd(const uint32_t *, uint32_t, uint32_t *, int, uint32_t)
 {
    return false;
 }
@@ -148,20 +168,20 @@ inline bool fade_row32_simd(const uint32_t *, const uint32_t *, uint32_t *, int,
 {
    return false;
 }
-inline bool smear_rows16_simd(unsigned char *const *, int, int, uint32_t)
+inline bool smear_rows16_simd(const picture &, uint32_t)
 {
    return false;
 }
-inline bool smear_rows32_simd(unsigned char *const *, int, int, uint32_t)
+inline bool smear_rows32_simd(const picture &, uint32_t)
 {
    return false;
 }
-inline int sample_row16_simd(unsigned char *const *, const wrap_side &, const wrap_side &, const float *,
+inline int sample_row16_simd(const picture &, const wrap_side &, const wrap_side &, const float *,
                              const float *, int, uint16_t *)
 {
    return 0;
 }
-inline int sample_row32_simd(unsigned char *const *, const wrap_side &, const wrap_side &, const float *,
+inline int sample_row32_simd(const picture &, const wrap_side &, const wrap_side &, const float *,
                              const float *, int, uint32_t *)
 {
    return 0;
@@ -176,5 +196,7 @@ inline bool splat_blocks32_simd(const splat_block *, int, uint32_t)
 }
 
 #endif
+
+}   // namespace tubefx
 
 #endif

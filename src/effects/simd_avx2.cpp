@@ -5,6 +5,8 @@
 
 #include "simd.h"
 
+namespace tubefx {
+
 namespace {
 
 using vec16 = __m256i;
@@ -195,3 +197,5 @@ inline void transpose32(__m256i *v)
 }   // namespace
 
 SIMD_ENTRY_POINTS(avx2)
+
+}   // namespace tubefx

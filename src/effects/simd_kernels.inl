@@ -111,6 +111,24 @@ int blend_kernel16(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, u
    return x;
 }
 
+int blend_kernel32(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s)
+{
+   const vec32 vs = set1_32(s);
+   int x = 0;
+   for (; x + lanes32 <= n; x += lanes32)
+      store32(out + x, blend_lanes32(load32(a + x), load32(b + x), vs));
+   return x;
+}
+
+int tint_kernel32(const uint32_t *a, uint32_t colour, uint32_t *out, int n, uint32_t s)
+{
+   const vec32 vb = set1_32(colour), vs = set1_32(s);
+   int x = 0;
+   for (; x + lanes32 <= n; x += lanes32)
+      store32(out + x, blend_lanes32(load32(a + x), vb, vs));
+   return x;
+}
+
 int tint_kernel16(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s)
 {
    const vec16 va = set1_16(colour), vs = set1_16(s), vs6 = set1_16(s << 6);
@@ -208,15 +226,16 @@ inline void smear_block(T *const *rows, int x, int skip, bool first, vec *left, 
 // loaded, smeared and stored alike in every lane that holds it, before the
 // block's stores.
 template <class vec, int lanes, class T, class Step>
-int smear_kernel(unsigned char *const *rows, int w, int h, Step step)
+int smear_kernel(const picture &p, Step step)
 {
    constexpr int group = smear_groups * lanes;
+   const int w = p.w, h = p.h;
    if (w < lanes)
       return 0;
    for (int y = 0; y < h; y += group) {
       T *r[group];
       for (int i = 0; i < group; i++)
-         r[i] = reinterpret_cast<T *>(rows[y + i < h ? y + i : h - 1]);
+         r[i] = row_of<T>(p, y + i < h ? y + i : h - 1);
       vec left[smear_groups];
       smear_block<vec, lanes>(r, 0, 1, true, left, step);
       int x = lanes;
@@ -229,19 +248,19 @@ int smear_kernel(unsigned char *const *rows, int w, int h, Step step)
 }
 
 // smear_rows16: p(x) = blend16(p(x - 1), p(x)), s the scaled weight.
-int smear_kernel16(unsigned char *const *rows, int w, int h, uint32_t s)
+int smear_kernel16(const picture &p, uint32_t s)
 {
    const vec16 vs = set1_16(s), vs6 = set1_16(s << 6);
    return smear_kernel<vec16, lanes16, uint16_t>(
-      rows, w, h, [vs, vs6](vec16 left, vec16 p) { return blend_lanes16(left, p, vs, vs6); });
+      p, [vs, vs6](vec16 left, vec16 p) { return blend_lanes16(left, p, vs, vs6); });
 }
 
 // smear_rows32: p(x) = blend32(p(x), p(x - 1)), s the scaled weight.
-int smear_kernel32(unsigned char *const *rows, int w, int h, uint32_t s)
+int smear_kernel32(const picture &p, uint32_t s)
 {
    const vec32 vs = set1_32(s);
    return smear_kernel<vec32, lanes32, uint32_t>(
-      rows, w, h, [vs](vec32 left, vec32 p) { return blend_lanes32(p, left, vs); });
+      p, [vs](vec32 left, vec32 p) { return blend_lanes32(p, left, vs); });
 }
 
 // The exported kernels name_isa of simd.h, for the including file's
@@ -251,9 +270,17 @@ int smear_kernel32(unsigned char *const *rows, int w, int h, uint32_t s)
    { \
       return blend_kernel16(a, b, out, n, s); \
    } \
+   int blend_row32_##isa(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s) \
+   { \
+      return blend_kernel32(a, b, out, n, s); \
+   } \
    int tint_row16_##isa(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s) \
    { \
       return tint_kernel16(colour, b, out, n, s); \
+   } \
+   int tint_row32_##isa(const uint32_t *a, uint32_t colour, uint32_t *out, int n, uint32_t s) \
+   { \
+      return tint_kernel32(a, colour, out, n, s); \
    } \
    int fade_row16_##isa(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, \
                         uint32_t step) \
@@ -265,11 +292,11 @@ int smear_kernel32(unsigned char *const *rows, int w, int h, uint32_t s)
    { \
       return fade_kernel32(a, b, out, n, v, step); \
    } \
-   int smear_rows16_##isa(unsigned char *const *rows, int w, int h, uint32_t s) \
+   int smear_rows16_##isa(const picture &p, uint32_t s) \
    { \
-      return smear_kernel16(rows, w, h, s); \
+      return smear_kernel16(p, s); \
    } \
-   int smear_rows32_##isa(unsigned char *const *rows, int w, int h, uint32_t s) \
+   int smear_rows32_##isa(const picture &p, uint32_t s) \
    { \
-      return smear_kernel32(rows, w, h, s); \
+      return smear_kernel32(p, s); \
    }

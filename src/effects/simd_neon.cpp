@@ -5,6 +5,8 @@
 
 #include "simd.h"
 
+namespace tubefx {
+
 namespace {
 
 // One register type for both lane widths, as on x86: the kernels pass a
@@ -179,3 +181,5 @@ inline void transpose32(uint32x4_t *v)
 }   // namespace
 
 SIMD_ENTRY_POINTS(neon)
+
+}   // namespace tubefx

@@ -4,6 +4,8 @@
 
 #include "simd.h"
 
+namespace tubefx {
+
 namespace {
 
 using vec16 = __m128i;
@@ -167,3 +169,5 @@ inline void transpose32(__m128i *v)
 }   // namespace
 
 SIMD_ENTRY_POINTS(sse2)
+
+}   // namespace tubefx

@@ -12,6 +12,8 @@
 
 #include "batch.h"
 
+namespace tubefx {
+
 namespace {
 
 // The low 32 bits of a * b per lane (SSE2 multiplies two lanes at a time).
@@ -91,3 +93,5 @@ void splat_blocks32_sse2(const splat_block *blocks, int n, uint32_t colour)
       _mm_storel_epi64(reinterpret_cast<__m128i *>(b.bottom), _mm_unpackhi_epi64(r, r));
    }
 }
+
+}   // namespace tubefx

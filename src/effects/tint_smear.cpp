@@ -1,52 +1,64 @@
-#include <allegro.h>
-
+// Tint toward a colour, and the row smears.
 #include "checked.h"
-#include "effects.h"
+#include "core.h"
 #include "packed.h"
 #include "simd.h"
+
+namespace tubefx {
+
+namespace {
 
 // The blend16 weight of a level in the 16-bit routines: the share of the
 // routine's own pixel, 31 (no effect) for levels 0..7 down to 0 (full
 // effect) for 248..255.
-static int32_t own_weight16(int level)
+int32_t own_weight16(int level)
 {
    return 31 - ((level & 255) >> 3);
 }
 
-void tint16(const BITMAP *src, BITMAP *dst, int colour, int level)
-{
-   CHECK_BITMAP(dst, 16);
-   CHECK_SIZED(src, 16, dst->w, dst->h, "dst", "src at least as large as dst");
-   const uint32_t s = static_cast<uint32_t>(scale5(own_weight16(level)));
-   const uint32_t sc = spread16(static_cast<uint32_t>(colour));
-   const int w = dst->w;
+}   // namespace
 
-   for (int y = 0; y < dst->h; y++) {
-      const uint16_t *in = reinterpret_cast<const uint16_t *>(src->line[y]);
-      uint16_t *out = reinterpret_cast<uint16_t *>(dst->line[y]);
-      if (tint_row16_simd(static_cast<uint32_t>(colour), in, out, w, s))
+void tint16(const picture &src, const picture &dst, uint32_t colour, int level)
+{
+   const uint32_t s = static_cast<uint32_t>(scale5(own_weight16(level)));
+   const uint32_t sc = spread16(colour);
+   for (int y = 0; y < dst.h; y++) {
+      const uint16_t *in = row_of<const uint16_t>(src, y);
+      uint16_t *out = row_of<uint16_t>(dst, y);
+      if (tint_row16_simd(colour & 0xFFFFu, in, out, dst.w, s))
          continue;
       // blend16(colour, in[x], k); in[x] is read before out[x] is written,
       // so src may be dst.
-      for (int x = 0; x < w; x++)
+      for (int x = 0; x < dst.w; x++)
          out[x] = static_cast<uint16_t>(pack16(blend_spread16(sc, spread16(in[x]), s)));
    }
 }
 
-void smear_rows16(BITMAP *bmp, int level)
+void tint32(const picture &src, const picture &dst, uint32_t colour, int level)
 {
-   CHECK_BITMAP(bmp, 16);
-   const uint32_t s = static_cast<uint32_t>(scale5(own_weight16(level)));
-   const int w = bmp->w;
-   if (w < 2 || smear_rows16_simd(bmp->line, w, bmp->h, s))
-      return;
+   const uint32_t s = static_cast<uint32_t>(scale8(level & 255));
+   for (int y = 0; y < dst.h; y++) {
+      const uint32_t *in = row_of<const uint32_t>(src, y);
+      uint32_t *out = row_of<uint32_t>(dst, y);
+      if (tint_row32_simd(in, colour, out, dst.w, s))
+         continue;
+      // blend32(in[x], colour, level): the level is the colour's share.
+      for (int x = 0; x < dst.w; x++)
+         out[x] = blend_scaled32(in[x], colour, s);
+   }
+}
 
-   for (int y = 0; y < bmp->h; y++) {
-      uint16_t *row = reinterpret_cast<uint16_t *>(bmp->line[y]);
+void smear_rows16(const picture &p, int level)
+{
+   const uint32_t s = static_cast<uint32_t>(scale5(own_weight16(level)));
+   if (p.w < 2 || smear_rows16_simd(p, s))
+      return;
+   for (int y = 0; y < p.h; y++) {
+      uint16_t *row = row_of<uint16_t>(p, y);
       // blend16(row[x - 1], row[x], k) with row[x - 1] already rewritten;
       // left holds its spread form.
       uint32_t left = spread16(row[0]);
-      for (int x = 1; x < w; x++) {
+      for (int x = 1; x < p.w; x++) {
          uint32_t r = blend_spread16(left, spread16(row[x]), s);
          row[x] = static_cast<uint16_t>(pack16(r));
          left = r & 0x07E0F81Fu;   // == spread16(pack16(r))
@@ -54,24 +66,51 @@ void smear_rows16(BITMAP *bmp, int level)
    }
 }
 
-void smear_rows32(BITMAP *bmp, int level)
+void smear_rows32(const picture &p, int level)
 {
-   CHECK_BITMAP(bmp, 32);
    const int32_t weight = level & 255;
    if (weight == 0)
       return;
    const uint32_t s = static_cast<uint32_t>(scale8(weight));
-   const int w = bmp->w;
-   if (w < 2 || smear_rows32_simd(bmp->line, w, bmp->h, s))
+   if (p.w < 2 || smear_rows32_simd(p, s))
       return;
-
-   for (int y = 0; y < bmp->h; y++) {
-      uint32_t *row = reinterpret_cast<uint32_t *>(bmp->line[y]);
+   for (int y = 0; y < p.h; y++) {
+      uint32_t *row = row_of<uint32_t>(p, y);
       // blend32(row[x], row[x - 1], level & 255), row[x - 1] already rewritten.
       uint32_t left = row[0];
-      for (int x = 1; x < w; x++) {
+      for (int x = 1; x < p.w; x++) {
          left = blend_scaled32(row[x], left, s);
          row[x] = left;
       }
    }
+}
+
+}   // namespace tubefx
+
+using namespace tubefx;
+
+void tubefx_tint16(const tubefx_view *src, const tubefx_view *dst, uint16_t colour, int level)
+{
+   CHECK_VIEW(dst, 16);
+   CHECK_VIEW_SIZED(src, 16, dst->w, dst->h, "dst", "src at least as large as dst");
+   tint16(picture_of(src), picture_of(dst), colour, level);
+}
+
+void tubefx_tint32(const tubefx_view *src, const tubefx_view *dst, uint32_t colour, int level)
+{
+   CHECK_VIEW(dst, 32);
+   CHECK_VIEW_SIZED(src, 32, dst->w, dst->h, "dst", "src at least as large as dst");
+   tint32(picture_of(src), picture_of(dst), colour, level);
+}
+
+void tubefx_smear_rows16(const tubefx_view *view, int level)
+{
+   CHECK_VIEW(view, 16);
+   smear_rows16(picture_of(view), level);
+}
+
+void tubefx_smear_rows32(const tubefx_view *view, int level)
+{
+   CHECK_VIEW(view, 32);
+   smear_rows32(picture_of(view), level);
 }
