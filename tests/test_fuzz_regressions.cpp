@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+using tubefx::load_fitted_max_file;
+using tubefx::load_fitted_mem;
+
 namespace {
 
 std::vector<std::filesystem::path> regression_files()

@@ -18,6 +18,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using tubefx::load_fitted_max_file;
+using tubefx::load_fitted_mem;
+
 namespace {
 
 const int64_t MiB = 1024 * 1024;

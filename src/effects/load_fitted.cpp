@@ -22,6 +22,9 @@
 // that the loader decodes exactly as stored are handed to it, the same bytes,
 // through a packfile that reads from the buffer.
 
+using tubefx::load_fitted_max_file;
+using tubefx::load_fitted_mem;
+
 namespace {
 
 const int max_side = TUBEFX_LOAD_MAX_SIDE;
@@ -206,7 +209,7 @@ struct fd_closer {
 
 }   // namespace
 
-int load_fitted_mem(BITMAP *target, const unsigned char *data, size_t size, PALETTE palette)
+int tubefx::load_fitted_mem(BITMAP *target, const unsigned char *data, size_t size, PALETTE palette)
 {
    if (!target)
       return TUBEFX_LOAD_FAILED;

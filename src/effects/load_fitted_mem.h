@@ -9,6 +9,8 @@
 
 #include "effects.h"
 
+namespace tubefx {
+
 // The largest file taken, in bytes (TUBEFX_LOAD_MAX_FILE as a long, for size
 // arithmetic): the 128-byte header, 3 planes of 16M bytes each stored as runs
 // of one (2 bytes a byte), the marker and the 256-colour palette.
@@ -18,5 +20,7 @@ constexpr long load_fitted_max_file = TUBEFX_LOAD_MAX_FILE;
 // As load_fitted (TUBEFX_LOAD_OK, _REFUSED or _FAILED) for the `size` bytes at
 // `data`, the whole file.  The loader reads these same bytes.
 int load_fitted_mem(BITMAP *target, const unsigned char *data, size_t size, PALETTE palette);
+
+}   // namespace tubefx
 
 #endif

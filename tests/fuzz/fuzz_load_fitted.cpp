@@ -20,6 +20,9 @@
 
 #include <unistd.h>
 
+using tubefx::load_fitted_max_file;
+using tubefx::load_fitted_mem;
+
 namespace {
 
 BITMAP *small_target, *texture;
