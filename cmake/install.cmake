@@ -1,22 +1,43 @@
-# Installation: the static library and its headers, the demo with its texture
-# and the C example (when built), a pkg-config file and a CMake package.
+# Installation: the core and, when built, the Allegro 4 layer, each library
+# with its headers, pkg-config file and CMake targets of its own (so the core
+# installs without the layer), and the demo with its texture and the C
+# example (when built).
 #
-#   lib/libeffects.a
+#   lib/libtubefx-core.a                the core (libtubefx-core.so.0.1 with -DBUILD_SHARED_LIBS=ON)
+#   lib/libtubefx.a                     the Allegro 4 layer (libtubefx.so.0.1)
+#   include/tubefx/core.h               the core's header, no platform header needed
 #   include/tubefx/effects.h            #include <allegro.h>, then <tubefx/effects.h>
-#   include/tubefx/version.h            TUBEFX_VERSION_*, included by effects.h
+#   include/tubefx/version.h            TUBEFX_VERSION_*, included by both
 #   bin/tube_demo, bin/tubefx_example
 #   share/tubefx/XMetal.pcx             the demo reads it from the current directory
-#   lib/pkgconfig/tubefx.pc             pkg-config --cflags --libs tubefx
-#   lib/cmake/tubefx/                   find_package(tubefx), target tubefx::effects
+#   lib/pkgconfig/tubefx-core.pc        pkg-config --cflags --libs tubefx-core (no Allegro)
+#   lib/pkgconfig/tubefx.pc             pkg-config --cflags --libs tubefx (requires allegro, tubefx-core)
+#   lib/cmake/tubefx/                   find_package(tubefx [COMPONENTS core effects]),
+#                                       targets tubefx::core and tubefx::effects
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(TUBEFX_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/tubefx)
 
-install(TARGETS effects EXPORT tubefxTargets
+# Each library in an export of its own: tubefx-<component>-targets.cmake.
+# The layer's refers to tubefx::core, which the package's config file loads
+# first.
+set(tubefx_components core)
+install(TARGETS tubefx_core EXPORT tubefx-core-targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+if(TARGET effects)
+  list(APPEND tubefx_components effects)
+  install(TARGETS effects EXPORT tubefx-effects-targets
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+          FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+          INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+endif()
 if(TARGET tube_demo)
   install(TARGETS tube_demo tubefx_example RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_BINARY_DIR}/XMetal.pcx DESTINATION ${CMAKE_INSTALL_DATADIR}/tubefx)
@@ -31,11 +52,28 @@ else()
   string(REGEX REPLACE "/$" "" TUBEFX_PC_UP "${TUBEFX_PC_UP}")
   set(TUBEFX_PC_PREFIX "\${pcfiledir}/${TUBEFX_PC_UP}")
 endif()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/tubefx.pc.in ${PROJECT_BINARY_DIR}/tubefx.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/tubefx.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# The core is C++ inside: a static archive needs the C++ runtime and libm in
+# every link, so they stand in Libs and a C program links with --libs alone;
+# a shared library brings them itself.
+get_target_property(tubefx_core_type tubefx_core TYPE)
+if(tubefx_core_type STREQUAL "STATIC_LIBRARY")
+  set(TUBEFX_PC_RUNTIME " -lstdc++ -lm")
+else()
+  set(TUBEFX_PC_RUNTIME "")
+endif()
+foreach(c IN LISTS tubefx_components)
+  if(c STREQUAL "core")
+    set(pc tubefx-core)
+  else()
+    set(pc tubefx)
+  endif()
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  install(EXPORT tubefx-${c}-targets NAMESPACE tubefx:: DESTINATION ${TUBEFX_CMAKEDIR})
+endforeach()
 
-# CMake package.
-install(EXPORT tubefxTargets NAMESPACE tubefx:: DESTINATION ${TUBEFX_CMAKEDIR})
+# The CMake package: its config file loads the components asked for (or all
+# that are installed).
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/tubefxConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/tubefxConfig.cmake
                               INSTALL_DESTINATION ${TUBEFX_CMAKEDIR})

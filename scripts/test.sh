@@ -2,6 +2,8 @@
 # Builds everything and runs every test, through the CMake presets, so that
 # each step is a command a developer can run by hand:
 #   release    the whole suite (build-release/)
+#   core       the core alone, built without Allegro 4 (-DTUBEFX_ALLEGRO=OFF),
+#              its tests and its install (build-core/)
 #   nosimd     again, the toolkit built without its SIMD bodies (build-nosimd/)
 #   fuzz       the texture load's fuzzer for a minute (clang, build-fuzz/)
 #   sanitize   the whole suite with AddressSanitizer and
@@ -11,7 +13,7 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 need_packages test
 
-for preset in release nosimd fuzz sanitize; do
+for preset in release core nosimd fuzz sanitize; do
    echo "== cmake --workflow --preset $preset"
    cmake --workflow --preset "$preset"
 done

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Checks the names the libraries define for their users: a static archive's
+# global names (every one can clash with a name of the program that links
+# it, whatever its visibility) or a shared object's exported ones.  Allowed:
+#   - names starting tubefx_ (the core's routines and anything else of ours
+#     in C)
+#   - in the Allegro 4 layer (libtubefx), the routines of <tubefx/effects.h>
+#   - C++ names in namespace tubefx (and their guard variables, local
+#     statics, typeinfo)
+#   - what the compiler and linker make themselves: DW.ref.__gxx_personality_v0,
+#     weak instances of the standard library's templates, a shared object's
+#     _init, _fini, _edata, _end and __bss_start
+# Every function <tubefx/core.h> declares must be defined by the core, and
+# every routine of <tubefx/effects.h> by the layer: a shared library's
+# missing TUBEFX_API hides it.  No name may be defined in both libraries.
+#
+#   test_names.sh <nm> <core.h> <library>...
+# A library named libtubefx-core.* is the core, any other the layer.
+set -euo pipefail
+nm=$1 core_h=$2
+shift 2
+[ $# -gt 0 ] || { echo "usage: test_names.sh <nm> <core.h> <library>..." >&2; exit 2; }
+
+layer_routines="blend16 blend32 load_fitted trail_blend16 tint16 smear_rows16 smear_rows32 corner_fade16
+   corner_fade32 sample_wrap16 sample_wrap32 sample_wrap_row16 sample_wrap_row32 splat16 splat32 splats16 splats32
+   aa_line16 aa_line32"
+# The functions core.h declares: its declarations start in column 0 (its
+# comments do not).
+core_routines=$(grep -E '^[A-Za-z_]' "$core_h" | grep -oE '\btubefx_[a-z0-9_]+ *\(' | tr -d ' (' | sort -u)
+[ -n "$core_routines" ] || { echo "test_names: no function found in $core_h" >&2; exit 2; }
+
+demangle() {
+   if command -v c++filt >/dev/null; then c++filt; else cat; fi
+}
+
+failed=0
+strong_seen=$(mktemp)
+trap 'rm -f "$strong_seen"' EXIT
+
+for lib in "$@"; do
+   base=$(basename "$lib")
+   case "$base" in
+   libtubefx-core.*) kind=core required=$core_routines ;;
+   *) kind=layer required=$layer_routines ;;
+   esac
+   case "$base" in
+   *.so | *.so.*) listing=$("$nm" -D --defined-only "$lib") ;;
+   *) listing=$("$nm" -g --defined-only "$lib") ;;
+   esac
+
+   # "member: type name" for every defined global name.
+   entries=$(awk '
+      /:$/ { member = substr($0, 1, length($0) - 1); next }
+      NF == 3 { print (member == "" ? "-" : member) " " $2 " " $3 }
+      NF == 2 { print (member == "" ? "-" : member) " " $1 " " $2 }' <<<"$listing")
+
+   strays=()
+   ours=0 compiler=0
+   declare -A defined=()
+   while read -r member type name; do
+      [ -n "$name" ] || continue
+      defined[$name]=1
+      allowed=
+      case "$name" in
+      tubefx_*) allowed=ours ;;
+      # tubefx::name, its local statics, guard variables, reference
+      # temporaries, thread-local wrappers and typeinfo.
+      _ZN6tubefx* | _ZNK6tubefx* | _ZZN6tubefx* | _ZGVN6tubefx* | _ZGVZN6tubefx* | _ZGRN6tubefx* | \
+         _ZGRZN6tubefx* | _ZTHN6tubefx* | _ZTWN6tubefx* | _ZTIN6tubefx* | _ZTSN6tubefx* | _ZTVN6tubefx*)
+         allowed=ours ;;
+      DW.ref.__gxx_personality_v0 | __x86.get_pc_thunk.*) allowed=compiler ;;
+      _init | _fini | _edata | _end | __bss_start)
+         if [[ "$base" == *.so* ]]; then allowed=compiler; fi ;;
+      *)
+         if [ "$kind" = layer ] && [[ " $(echo $layer_routines) " == *" $name "* ]]; then
+            allowed=ours
+         # Weak instances of std:: and __gnu_cxx:: templates, their guard
+         # variables and typeinfo, which every user of the same template shares.
+         elif [[ "$type" =~ ^[WVuvw]$ ]] && [[ "$name" =~ ^_Z(GV|GVZ|Z|TI|TS|TV|TH|TW)?N?K?(St|Sa|Sb|Ss|Si|So|Sd|9__gnu_cxx) ]]; then
+            allowed=compiler
+         fi ;;
+      esac
+      case "$allowed" in
+      ours) ours=$((ours + 1)) ;;
+      compiler) compiler=$((compiler + 1)) ;;
+      *) strays+=("$name ($type, in $member)") ;;
+      esac
+      # Strong definitions, to find one defined in two libraries.
+      if [[ "$type" =~ ^[TDBRGS]$ ]]; then
+         echo "$name $base" >>"$strong_seen"
+      fi
+   done <<<"$entries"
+
+   missing=()
+   for r in $required; do
+      [ -n "${defined[$r]:-}" ] || missing+=("$r")
+   done
+   unset defined
+
+   if [ ${#strays[@]} -gt 0 ]; then
+      failed=1
+      echo "test_names: $lib defines ${#strays[@]} name(s) outside tubefx's:" >&2
+      for s in "${strays[@]}"; do
+         printf '   %s   %s\n' "$s" "$(echo "${s%% *}" | demangle)" >&2
+      done
+   fi
+   if [ ${#missing[@]} -gt 0 ]; then
+      failed=1
+      echo "test_names: $lib does not define (or export) its public routine(s): ${missing[*]}" >&2
+   fi
+   echo "$lib: $ours names of tubefx's, $compiler made by the compiler, ${#strays[@]} others," \
+      "${#missing[@]} public routines missing"
+done
+
+twice=$(sort -u "$strong_seen" | awk '{ n[$1]++; libs[$1] = libs[$1] " " $2 } END { for (s in n) if (n[s] > 1) print s ":" libs[s] }')
+if [ -n "$twice" ]; then
+   failed=1
+   echo "test_names: defined in more than one library:" >&2
+   sed 's/^/   /' <<<"$twice" >&2
+fi
+exit "$failed"
