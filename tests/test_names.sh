@@ -12,7 +12,8 @@
 #     _init, _fini, _edata, _end and __bss_start
 # Every function <tubefx/core.h> declares must be defined by the core, and
 # every routine of <tubefx/effects.h> by the layer: a shared library's
-# missing TUBEFX_API hides it.  No name may be defined in both libraries.
+# missing TUBEFX_API hides it.  No name may be defined twice, in two
+# libraries or two members of one archive.
 #
 #   test_names.sh <nm> <core.h> <library>...
 # A library named libtubefx-core.* is the core, any other the layer.
@@ -87,7 +88,7 @@ for lib in "$@"; do
       esac
       # Strong definitions, to find one defined in two libraries.
       if [[ "$type" =~ ^[TDBRGS]$ ]]; then
-         echo "$name $base" >>"$strong_seen"
+         echo "$name $base($member)" >>"$strong_seen"
       fi
    done <<<"$entries"
 
@@ -112,10 +113,11 @@ for lib in "$@"; do
       "${#missing[@]} public routines missing"
 done
 
-twice=$(sort -u "$strong_seen" | awk '{ n[$1]++; libs[$1] = libs[$1] " " $2 } END { for (s in n) if (n[s] > 1) print s ":" libs[s] }')
+# A static link takes the first definition it meets and never sees the other.
+twice=$(sort "$strong_seen" | awk '{ n[$1]++; where[$1] = where[$1] " " $2 } END { for (s in n) if (n[s] > 1) print s ":" where[s] }')
 if [ -n "$twice" ]; then
    failed=1
-   echo "test_names: defined in more than one library:" >&2
+   echo "test_names: defined more than once:" >&2
    sed 's/^/   /' <<<"$twice" >&2
 fi
 exit "$failed"
