@@ -8,9 +8,8 @@
 # never needs Allegro: its checks run with no Allegro to be found.
 #
 #   test_install.sh <build dir> <source dir> <version> <sanitize ON/OFF> <cc> <c++> <cmake> <allegro ON/OFF>
-#                   <shared ON/OFF>
 set -euo pipefail
-build=$1 source=$2 version=$3 sanitize=$4 cc=$5 cxx=$6 cmake=$7 allegro=$8 shared=${9:-OFF}
+build=$1 source=$2 version=$3 sanitize=$4 cc=$5 cxx=$6 cmake=$7 allegro=$8
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -35,16 +34,10 @@ on "$sanitize" && san=(-fsanitize=address,undefined)
 mv "$work/first" "$prefix"
 moved="(installed elsewhere, then moved to $prefix)"
 
-# A shared build's libraries, where the programs built here find them.
-a=a
-if on "$shared"; then
-   a=so
-   export LD_LIBRARY_PATH=$prefix/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
-fi
-core_files=(lib/libtubefx-core.$a include/tubefx/core.h include/tubefx/version.h lib/pkgconfig/tubefx-core.pc
+core_files=(lib/libtubefx-core.a include/tubefx/core.h include/tubefx/version.h lib/pkgconfig/tubefx-core.pc
             lib/cmake/tubefx/tubefxConfig.cmake lib/cmake/tubefx/tubefxConfigVersion.cmake
             lib/cmake/tubefx/tubefx-core-targets.cmake)
-layer_files=(lib/libtubefx.$a include/tubefx/effects.h lib/pkgconfig/tubefx.pc lib/cmake/tubefx/tubefx-effects-targets.cmake
+layer_files=(lib/libtubefx.a include/tubefx/effects.h lib/pkgconfig/tubefx.pc lib/cmake/tubefx/tubefx-effects-targets.cmake
              bin/tube_demo bin/tubefx_example share/tubefx/XMetal.pcx)
 for f in "${core_files[@]}"; do
    [ -e "$prefix/$f" ] || fail "$f is not installed"
