@@ -6,60 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 // The library is started without a display (SYSTEM_NONE) and 16-bit colour
 // chosen before any test runs; see support.cpp.
 
-// ---- seeds -----------------------------------------------------------------
-// The seed of a random test: TUBEFX_SEED from the environment when set, else
-// a fresh one.  Put SEED_TRACE(seed) in the test so a failure prints it.
-uint64_t test_seed();
-#define SEED_TRACE(seed) \
-   SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun with TUBEFX_SEED=" + std::to_string(seed) + ")")
-
-using rng_t = std::mt19937_64;
-
-// A channel of `bits` bits biased toward 0 and all-ones (1/4 each), else uniform.
-uint32_t biased_channel(rng_t &rng, int bits);
-// A 5-6-5 pixel with each channel biased; the upper 16 bits random when wide.
-uint32_t biased16(rng_t &rng, bool wide = false);
-// An 8-8-8 pixel with each channel biased and a random top byte.
-uint32_t biased32(rng_t &rng);
-// A uniform integer in [lo, hi], biased toward the two ends (1/4 each).
-int biased_int(rng_t &rng, int lo, int hi);
-
-// ---- independent per-channel reference of the packed blends -----------------
-// Written from the per-channel statements, not from the packed steps.
-uint32_t ref_blend16(uint32_t a, uint32_t b, int weight);   // weight 0..31
-uint32_t ref_blend32(uint32_t a, uint32_t b, int weight);   // weight 0..255
-
-// ---- channels -----------------------------------------------------------------
-struct rgb {
-   int r, g, b;
-};
-inline rgb channels16(uint32_t p)
-{
-   return {int(p >> 11 & 31), int(p >> 5 & 63), int(p & 31)};
-}
-inline rgb channels32(uint32_t p)
-{
-   return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
-}
-inline uint32_t make16(int r, int g, int b)
-{
-   return uint32_t(r) << 11 | uint32_t(g) << 5 | uint32_t(b);
-}
-inline uint32_t make32(int r, int g, int b)
-{
-   return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-}
-std::string hex(uint32_t v);
-// Equal pixel lists (rows of w pixels), else the first difference in hex.
-::testing::AssertionResult same_pixels(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want,
-                                       int w);
+// Seeds, biased random pixels, the independent per-channel blends, channels
+// and pixel comparisons: the core's test support, shared.
+#include "core/core_support.h"
 
 // Every pixel of a bitmap, row by row; of its top-left w x h area when given.
 std::vector<uint32_t> pixels(const BITMAP *bmp);

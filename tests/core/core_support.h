@@ -1,0 +1,155 @@
+// Test support of the core over plain pixel buffers, free of Allegro: seeds,
+// biased random pixels, the independent per-channel blends, pixel
+// comparisons, and buffers with guard bytes around and inside the views
+// drawn on.  tests/support.h includes it for the Allegro layer's tests.
+#ifndef TUBEFX_CORE_TEST_SUPPORT_H
+#define TUBEFX_CORE_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <tubefx/core.h>
+
+// ---- seeds -----------------------------------------------------------------
+// The seed of a random test: TUBEFX_SEED from the environment when set, else
+// a fresh one.  Put SEED_TRACE(seed) in the test so a failure prints it.
+uint64_t test_seed();
+#define SEED_TRACE(seed) \
+   SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun with TUBEFX_SEED=" + std::to_string(seed) + ")")
+
+using rng_t = std::mt19937_64;
+
+// A channel of `bits` bits biased toward 0 and all-ones (1/4 each), else uniform.
+uint32_t biased_channel(rng_t &rng, int bits);
+// A 5-6-5 pixel with each channel biased; the upper 16 bits random when wide.
+uint32_t biased16(rng_t &rng, bool wide = false);
+// An 8-8-8 pixel with each channel biased and a random top byte.
+uint32_t biased32(rng_t &rng);
+// A uniform integer in [lo, hi], biased toward the two ends (1/4 each).
+int biased_int(rng_t &rng, int lo, int hi);
+
+// ---- independent per-channel reference of the packed blends -----------------
+// Written from the per-channel statements, not from the packed steps.
+uint32_t ref_blend16(uint32_t a, uint32_t b, int weight);   // weight 0..31
+uint32_t ref_blend32(uint32_t a, uint32_t b, int weight);   // weight 0..255
+
+// ---- channels -----------------------------------------------------------------
+struct rgb {
+   int r, g, b;
+};
+inline rgb channels16(uint32_t p)
+{
+   return {int(p >> 11 & 31), int(p >> 5 & 63), int(p & 31)};
+}
+inline rgb channels32(uint32_t p)
+{
+   return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
+}
+inline uint32_t make16(int r, int g, int b)
+{
+   return uint32_t(r) << 11 | uint32_t(g) << 5 | uint32_t(b);
+}
+inline uint32_t make32(int r, int g, int b)
+{
+   return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+std::string hex(uint32_t v);
+// Equal pixel lists (rows of w pixels), else the first difference in hex.
+::testing::AssertionResult same_pixels(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want,
+                                       int w);
+
+// ---- pixels of views -------------------------------------------------------------
+// Pixel (x, y) of a view by its depth, widened to 32 bits.
+uint32_t view_px(const tubefx_view &v, int x, int y);
+void set_view_px(const tubefx_view &v, int x, int y, uint32_t px);
+// Every pixel of a view, row by row.
+std::vector<uint32_t> view_pixels(const tubefx_view &v);
+// Biased random pixels over the view's w x h (top byte random for 32-bit).
+void fill_view(const tubefx_view &v, rng_t &rng);
+
+// ---- guarded buffers ----------------------------------------------------------------
+// A block of memory that views are laid on, every byte of it filled with
+// biased random pixels of the depth, and a copy of it as filled: whatever
+// lies outside a view (around it, in its rows' padding, between views) holds
+// pixels that change a result if a routine reads them, and
+// untouched_outside() tells whether one wrote there.
+struct guarded_buffer {
+   int depth = 16;
+   std::vector<uint32_t> words;   // the memory, 4-byte aligned
+   std::vector<uint32_t> saved;   // as filled
+
+   unsigned char *bytes()
+   {
+      return reinterpret_cast<unsigned char *>(words.data());
+   }
+   const unsigned char *bytes() const
+   {
+      return reinterpret_cast<const unsigned char *>(words.data());
+   }
+   size_t size() const
+   {
+      return words.size() * 4;
+   }
+   // A view of w x h pixels whose pixel (0, 0) is `offset` bytes in.
+   tubefx_view view(ptrdiff_t offset, ptrdiff_t pitch, int w, int h) const;
+};
+
+// `bytes` bytes (rounded up to whole words) of biased pixels of the depth.
+guarded_buffer make_buffer(int depth, size_t bytes, rng_t &rng);
+// Marks the buffer's present state as the one to compare with.
+void keep_as_guard(guarded_buffer &b);
+// Nothing of the buffer outside the w x h pixels of the given views changed
+// since it was filled (or kept); else the first changed byte, its row and
+// column relative to the first view.
+::testing::AssertionResult untouched_outside(const guarded_buffer &b, const std::vector<tubefx_view> &written);
+// The view as laid on another buffer of the same size, at the same offset.
+tubefx_view same_place(const tubefx_view &v, const guarded_buffer &from, const guarded_buffer &to);
+
+// ---- views of every shape ------------------------------------------------------------
+// How a w x h view lies in its buffer.
+enum view_shape {
+   shape_tight,       // pitch = w pixels, rows back to back
+   shape_padded,      // pitch 5 pixels more than a row
+   shape_bottom_up,   // negative pitch, padded: pixels is the last row in memory
+   shape_offset,      // at (3, 2) of a larger top-down picture
+   shape_sub_far,     // tubefx_sub_view of a bottom-up picture, the rectangle cut at the right and bottom
+   shape_sub_near,    // tubefx_sub_view of a padded picture, the rectangle cut at the left and top
+   shape_count
+};
+const char *shape_name(int shape);
+
+// A guarded buffer holding one view of a shape.
+struct canvas {
+   guarded_buffer buf;
+   tubefx_view view;
+
+   canvas() = default;
+   canvas(canvas &&) = default;   // the pixels stay where they are
+   canvas &operator=(canvas &&) = default;
+   canvas(const canvas &) = delete;
+   canvas &operator=(const canvas &) = delete;
+};
+canvas make_canvas(int depth, int w, int h, int shape, rng_t &rng);
+::testing::AssertionResult untouched_outside(const canvas &c);
+
+// ---- SIMD paths ------------------------------------------------------------------------
+// Every path the build and CPU have (simd_none first), each distinct, and its name.
+std::vector<int> simd_paths();
+const char *simd_name(int path);
+// Forces a path for a scope; the best path is back after it.
+struct path_scope {
+   explicit path_scope(int path);
+   ~path_scope();
+   path_scope(const path_scope &) = delete;
+   path_scope &operator=(const path_scope &) = delete;
+};
+// The widths that reach every head, body and tail of the row loops: 0 to two
+// 32-byte vectors of 16-bit pixels plus three.
+const int max_row_width = 2 * 32 + 3;
+
+#endif

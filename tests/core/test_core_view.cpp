@@ -1,0 +1,135 @@
+// The core's own small functions: the version, the names of the SIMD paths
+// and sub-views cut to their view.
+#include "core_support.h"
+
+#include "simd.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+TEST(core_view, version_is_the_version_string)
+{
+   EXPECT_STREQ(tubefx_version(), TUBEFX_VERSION_STRING);
+   const std::string expect = std::to_string(TUBEFX_VERSION_MAJOR) + "." + std::to_string(TUBEFX_VERSION_MINOR) +
+                              "." + std::to_string(TUBEFX_VERSION_PATCH);
+   EXPECT_EQ(std::string(tubefx_version()), expect);
+}
+
+// The name follows every path forced, and is one of the four.
+TEST(core_view, simd_path_names_the_path_in_force)
+{
+   const std::string first = tubefx_simd_path();
+   EXPECT_TRUE(first == "avx2" || first == "sse2" || first == "neon" || first == "off") << first;
+   std::string names;
+   for (int p : simd_paths()) {
+      path_scope scope(p);
+      EXPECT_STREQ(tubefx_simd_path(), simd_name(p));
+      names += std::string(names.empty() ? "" : ", ") + simd_name(p);
+   }
+   std::printf("paths of this build and CPU: %s; in force first: %s\n", names.c_str(), first.c_str());
+   EXPECT_STREQ(tubefx_simd_path(), simd_name(tubefx::simd_best()));
+}
+
+struct cut_case {
+   tubefx_rect rect;
+   int x0, y0, w, h;   // the expected sub-view: its corner in the view and its size
+};
+
+// The view below is 10x7.
+// clang-format off
+const cut_case cut_cases[] = {
+   {{0, 0, 10, 7}, 0, 0, 10, 7},         // the whole view
+   {{2, 3, 4, 2}, 2, 3, 4, 2},           // inside
+   {{9, 6, 1, 1}, 9, 6, 1, 1},           // the last pixel
+   {{7, 5, 10, 10}, 7, 5, 3, 2},         // cut at the right and bottom
+   {{-3, -2, 5, 4}, 0, 0, 2, 2},         // cut at the left and top
+   {{-5, -5, 30, 30}, 0, 0, 10, 7},      // around the view
+   {{10, 0, 3, 3}, 10, 0, 0, 3},         // right of it: no columns, at the right edge
+   {{0, 7, 3, 3}, 0, 7, 3, 0},           // below it
+   {{12, 9, 3, 3}, 10, 7, 0, 0},         // beyond the corner
+   {{-9, -9, 3, 3}, 0, 0, 0, 0},         // before the corner
+   {{2, 2, 0, 5}, 2, 2, 0, 5},           // no width
+   {{2, 2, -4, 3}, 2, 2, 0, 3},          // negative width: none
+   {{3, 1, 2, -1}, 3, 1, 2, 0},          // negative height
+   {{INT_MAX, 0, INT_MAX, 2}, 10, 0, 0, 2},   // sums beyond the int range
+   {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, 0, 0, 0, 0},
+   {{1, 1, INT_MAX, INT_MAX}, 1, 1, 9, 6},
+};
+// clang-format on
+
+std::string show(const tubefx_rect &r)
+{
+   return "rect (" + std::to_string(r.x) + ", " + std::to_string(r.y) + ") " + std::to_string(r.w) + "x" +
+          std::to_string(r.h);
+}
+
+// The rectangle is cut to the view; the sub-view's pixel (0, 0) is the
+// view's pixel at the cut corner, with the view's pitch and depth, top-down
+// and bottom-up alike.
+TEST(core_view, sub_view_is_the_rectangle_cut_to_the_view)
+{
+   for (int depth : {16, 32})
+      for (int sign : {1, -1}) {
+         uint32_t store[16 * 9] = {};
+         const ptrdiff_t pitch = sign * 12 * (depth / 8);   // two pixels of padding
+         char *origin = reinterpret_cast<char *>(store) + (sign < 0 ? 6 * 12 * (depth / 8) : 0);
+         const tubefx_view v = {origin, pitch, 10, 7, depth};
+         for (const cut_case &c : cut_cases) {
+            SCOPED_TRACE(show(c.rect) + ", depth " + std::to_string(depth) + (sign < 0 ? ", bottom-up" : ""));
+            const tubefx_view s = tubefx_sub_view(&v, &c.rect);
+            EXPECT_EQ(s.w, c.w);
+            EXPECT_EQ(s.h, c.h);
+            EXPECT_EQ(s.pitch, v.pitch);
+            EXPECT_EQ(s.depth, v.depth);
+            EXPECT_EQ(static_cast<char *>(s.pixels), origin + c.y0 * pitch + c.x0 * (depth / 8));
+         }
+      }
+}
+
+// A sub-view of a sub-view is the part of the first cut again, and its
+// pixels are the view's.
+TEST(core_view, sub_view_of_a_sub_view_reads_the_view_pixels)
+{
+   const uint64_t seed = test_seed();
+   SEED_TRACE(seed);
+   rng_t rng(seed);
+   for (int shape = 0; shape < shape_count; shape++) {
+      SCOPED_TRACE(shape_name(shape));
+      canvas c = make_canvas(32, 13, 9, shape, rng);
+      const tubefx_rect outer = {2, 1, 20, 6}, inner = {-1, 3, 4, 10};
+      const tubefx_view a = tubefx_sub_view(&c.view, &outer);
+      const tubefx_view b = tubefx_sub_view(&a, &inner);
+      ASSERT_EQ(a.w, 11);
+      ASSERT_EQ(a.h, 6);
+      ASSERT_EQ(b.w, 3);
+      ASSERT_EQ(b.h, 3);
+      for (int y = 0; y < b.h; y++)
+         for (int x = 0; x < b.w; x++)
+            EXPECT_EQ(view_px(b, x, y), view_px(c.view, 2 + x, 1 + 3 + y));
+   }
+}
+
+// The shapes the tests lay views in give the size asked for and keep their
+// pixels apart from the rest of their buffer.
+TEST(core_view, test_shapes_give_the_size_asked)
+{
+   rng_t rng(1);
+   for (int depth : {16, 32})
+      for (int shape = 0; shape < shape_count; shape++)
+         for (int w : {0, 1, 5})
+            for (int h : {0, 1, 4}) {
+               SCOPED_TRACE(std::string(shape_name(shape)) + " " + std::to_string(w) + "x" + std::to_string(h));
+               canvas c = make_canvas(depth, w, h, shape, rng);
+               EXPECT_EQ(c.view.w, w);
+               EXPECT_EQ(c.view.h, h);
+               EXPECT_EQ(c.view.depth, depth);
+               EXPECT_TRUE(untouched_outside(c));
+               fill_view(c.view, rng);
+               EXPECT_TRUE(untouched_outside(c));
+            }
+}
+
+}   // namespace
