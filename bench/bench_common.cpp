@@ -89,6 +89,11 @@ uint32_t px(BITMAP *b, int x, int y)
                               : reinterpret_cast<uint32_t *>(b->line[y])[x];
 }
 
+tubefx_view view_of(BITMAP *b)
+{
+   return {b->line[0], pitch(b), b->w, b->h, bitmap_color_depth(b)};
+}
+
 int max_channel_diff(BITMAP *a, BITMAP *b)
 {
    int worst = 0;

@@ -3,7 +3,9 @@
 // and the switch between the toolkit's paths.
 //
 // Names: "<who>:<operation>/<w>x<h>", who being tubefx[avx2|sse2|scalar]
-// (our routines on that path), floor (a loop that moves or touches the same
+// (our routines on that path: the Allegro 4 layer's under their names, the
+// core's own on views as mix16, mix32, tint32 and, for one call a sample or
+// a splat, sample_wrap16_calls, splat16_calls and their 32-bit twins), floor (a loop that moves or touches the same
 // bytes and does no other work), pixman, sdl2, sdl2_gfx, cairo, allegro or
 // demo.  tools/bench_report.py reads them.
 #ifndef TUBEFX_BENCH_COMMON_H
@@ -12,6 +14,7 @@
 #include <allegro.h>
 
 #include <benchmark/benchmark.h>
+#include <tubefx/core.h>
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +35,7 @@ const int blend_alpha = 176;      // the same share out of 256 (22 * 8); not 128
                                   // where SDL's 8888 blit takes a shortcut
 const int tint_level = 100;       // k = 31 - 100 / 8 = 19: 13/32 of the colour
 const int tint_colour = 0x8410;   // mid grey
+const uint32_t tint_colour32 = 0x808080;
 const int smear_level = 100;
 const int fade_corners[4] = {0, 256, 128, 64};
 const int splat_count = 100000;
@@ -48,6 +52,9 @@ BITMAP *copy_of(BITMAP *src);
 int pixel_bytes(BITMAP *b);
 int pitch(BITMAP *b);
 uint32_t px(BITMAP *b, int x, int y);
+// A view of a memory bitmap's pixels (its rows lie one pitch apart), for the
+// core's routines.
+tubefx_view view_of(BITMAP *b);
 
 // The largest difference of one channel between two bitmaps of one depth
 // (5-6-5 channels in their own steps, 8-8-8 in 1/255).

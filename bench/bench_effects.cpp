@@ -8,7 +8,9 @@
 // for byte against the scalar path, each peer against ours within a stated
 // number of channel steps (the peers round otherwise).  Ours work in place
 // where the peers do (tint16 with dst = src, the crossfades with dst = src1),
-// so that both move the same bytes.
+// so that both move the same bytes.  The core's own routines (mix16, mix32,
+// tint32) and the single calls beside the batch forms run on views of the
+// same pictures.
 #define ALLEGRO_NO_MAGIC_MAIN
 #include <allegro.h>
 
@@ -98,11 +100,13 @@ void ours(benchmark::State &state, int path, int *verdict, const std::function<b
 
 // Registers one of ours on the path in force and, at 1920x1080 and for the
 // trail, on every other path too (each path at every size would take three
-// times as long).
+// times as long); on the path in force alone when one_path is set (single
+// calls, which have no vector bodies).
 void register_ours(const std::string &op, size2 s, std::function<bitmaps()> setup,
-                   std::function<void(bitmaps &)> run, std::function<void(benchmark::State &)> counters)
+                   std::function<void(bitmaps &)> run, std::function<void(benchmark::State &)> counters,
+                   bool one_path = false)
 {
-   const bool every_path = s.w == 1920 || op == "trail_blend16";
+   const bool every_path = !one_path && (s.w == 1920 || op == "trail_blend16");
    for (int p : paths_to_time()) {
       if (p != path_in_force() && !every_path)
          continue;
@@ -204,6 +208,93 @@ void register_ours_all()
             }
          },
          line_counters);
+   }
+}
+
+// ---- the core's own ------------------------------------------------------------
+// The core's routines that the Allegro 4 layer has no form of, and the single
+// calls beside their batch forms, on views of the same pictures.  The mixes
+// and the tint work in place (dst = a, dst = src), as the floors of their
+// shape do.
+
+void register_core_all()
+{
+   for (size2 s : sizes) {
+      auto px_counters = [s](benchmark::State &st) { set_pixels(st, s); };
+      register_ours(
+         "mix16", s,
+         [s] {
+            return bitmaps{picture(16, s.w, s.h, 2), picture(16, s.w, s.h, 1)};
+         },
+         [](bitmaps &b) {
+            const tubefx_view b_view = view_of(b[0]), a_view = view_of(b[1]);
+            tubefx_mix16(&a_view, &a_view, &b_view, trail_weight);
+         },
+         px_counters);
+      register_ours(
+         "mix32", s,
+         [s] {
+            return bitmaps{picture(32, s.w, s.h, 2), picture(32, s.w, s.h, 1)};
+         },
+         [](bitmaps &b) {
+            const tubefx_view b_view = view_of(b[0]), a_view = view_of(b[1]);
+            tubefx_mix32(&a_view, &a_view, &b_view, blend_alpha);
+         },
+         px_counters);
+      register_ours(
+         "tint32", s, [s] { return bitmaps{picture(32, s.w, s.h, 1)}; },
+         [](bitmaps &b) {
+            const tubefx_view v = view_of(b[0]);
+            tubefx_tint32(&v, &v, tint_colour32, tint_level);
+         },
+         px_counters);
+
+      // The rotozoom of sample_wrap_row16/32 and the splats of splats16/32,
+      // one call a sample or a splat.
+      const rotozoom rz = rotozoom_of();
+      for (int depth : {16, 32})
+         register_ours(
+            "sample_wrap" + std::to_string(depth) + "_calls", s,
+            [s, depth] {
+               return bitmaps{picture(depth, texture_side, texture_side, 3),
+                              create_bitmap_ex(depth, s.w, s.h)};
+            },
+            [rz, depth](bitmaps &b) {
+               const tubefx_view tex = view_of(b[0]);
+               BITMAP *out = b[1];
+               std::vector<float> xs(size_t(out->w)), ys(size_t(out->w));
+               for (int v = 0; v < out->h; v++) {
+                  rotozoom_row(rz, v, out->w, xs.data(), ys.data());
+                  if (depth == 16) {
+                     uint16_t *row = reinterpret_cast<uint16_t *>(out->line[v]);
+                     for (int u = 0; u < out->w; u++)
+                        row[u] = tubefx_sample_wrap16(&tex, xs[size_t(u)], ys[size_t(u)]);
+                  } else {
+                     uint32_t *row = reinterpret_cast<uint32_t *>(out->line[v]);
+                     for (int u = 0; u < out->w; u++)
+                        row[u] = tubefx_sample_wrap32(&tex, xs[size_t(u)], ys[size_t(u)]);
+                  }
+               }
+            },
+            px_counters, true);
+      const std::vector<float> xy = splat_points(s, splat_count, 7);
+      auto splat_counters = [](benchmark::State &st) { set_items(st, splat_count); };
+      register_ours(
+         "splat16_calls", s, [s] { return bitmaps{picture(16, s.w, s.h, 1)}; },
+         [xy](bitmaps &b) {
+            const tubefx_view v = view_of(b[0]);
+            for (int i = 0; i < splat_count; i++)
+               tubefx_splat16(&v, nullptr, xy[size_t(i) * 2], xy[size_t(i) * 2 + 1], splat_colour16);
+         },
+         splat_counters, true);
+      register_ours(
+         "splat32_calls", s, [s] { return bitmaps{picture(32, s.w, s.h, 1)}; },
+         [xy](bitmaps &b) {
+            const tubefx_view v = view_of(b[0]);
+            for (int i = 0; i < splat_count; i++)
+               tubefx_splat32(&v, nullptr, xy[size_t(i) * 2], xy[size_t(i) * 2 + 1], uint32_t(splat_colour32));
+         },
+         splat_counters, true);
    }
 }
 
@@ -373,6 +464,7 @@ int main(int argc, char **argv)
    benchmark::AddCustomContext("tubefx_path", path_label(path_in_force()));
    benchmark::AddCustomContext("compiler", __VERSION__);
    register_ours_all();
+   register_core_all();
    register_floors();
    register_peers();
    benchmark::RegisterBenchmark("demo:compose_frame/320x200", bench_frame);

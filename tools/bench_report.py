@@ -73,6 +73,30 @@ GOALS = [
      ["tubefx[{p}]:corner_fade32/" + HD, "sdl2:blit8888_alpha/" + HD]),
 ]
 
+# The core's own routines beside the floor of their shape, and the single
+# calls beside their batch forms: listed with their ratios, no goal.  Each
+# row: title, ours, the figure it is held against.
+BESIDE = [(f"{op}, {size}", f"tubefx[{{p}}]:{op}/{size}", f"{other}/{size}")
+          for op, other in (("mix16", "floor:read2_write1_16"), ("mix32", "floor:read2_write1_32"),
+                            ("tint32", "floor:read1_write1_32"))
+          for size in SIZES] + \
+         [(f"{single}, {size}", f"tubefx[{{p}}]:{single}/{size}", f"tubefx[{{p}}]:{batch}/{size}")
+          for single, batch in (("sample_wrap16_calls", "sample_wrap_row16"),
+                                ("sample_wrap32_calls", "sample_wrap_row32"),
+                                ("splat16_calls", "splats16"), ("splat32_calls", "splats32"))
+          for size in SIZES]
+
+# The core's own benchmarks, by operation.
+CORE_WHAT = {
+    "mix16": "tubefx_mix16 on views, in place, weight 22",
+    "mix32": "tubefx_mix32 on views, in place, weight 176",
+    "tint32": "tubefx_tint32 on a view, in place",
+    "sample_wrap16_calls": "a loop of tubefx_sample_wrap16, one call a pixel (the rotozoom)",
+    "sample_wrap32_calls": "a loop of tubefx_sample_wrap32, one call a pixel (the rotozoom)",
+    "splat16_calls": "a loop of tubefx_splat16, one call a splat",
+    "splat32_calls": "a loop of tubefx_splat32, one call a splat",
+}
+
 # What each benchmark is, for the tables.
 WHAT = {
     "floor:read2_write1": "floor: read two, write one, in place",
@@ -102,7 +126,9 @@ WHAT = {
 def describe(name):
     stem = name.split("/")[0]
     if stem.startswith("tubefx["):
-        return "ours, " + stem[len("tubefx["):stem.index("]")] + " path"
+        op = stem.split(":", 1)[1]
+        return "ours, " + stem[len("tubefx["):stem.index("]")] + " path" + \
+            (": " + CORE_WHAT[op] if op in CORE_WHAT else "")
     for key, text in WHAT.items():
         if stem.startswith(key):
             return text
@@ -183,7 +209,7 @@ def machine(args, contexts):
     if args.compile_commands and os.path.exists(args.compile_commands):
         with open(args.compile_commands) as f:
             for entry in json.load(f):
-                if entry["file"].endswith("src/effects/blend.cpp"):
+                if entry["file"].endswith("src/effects/mix.cpp"):
                     words = shlex.split(entry["command"])
                     compiler = words[0]
                     skip = False
@@ -303,6 +329,24 @@ def write_markdown(args, runs, info):
     w("One panel per goal: ours, the floor and each peer doing the same work, median of the run medians, "
       "the bar's whiskers the lowest and highest run median; the dashed line is the goal.")
     w("")
+    beside = [(t, a.format(p=path), b.format(p=path)) for t, a, b in BESIDE]
+    beside = [(t, a, b) for t, a, b in beside if runs.complete(a) and runs.complete(b)]
+    if beside:
+        w("## The core's own routines, and single calls")
+        w("")
+        w("The core's routines that the Allegro 4 layer has no form of, on views, beside the floor of their "
+          "shape; and a loop of single calls beside the batch form doing the same work. No goals: the ratio is "
+          "the highest of the runs" + (f", the range of all {n} in brackets." if n > 1 else "."))
+        w("")
+        w("| work | against | ours (us) | ratio |")
+        w("|---|---|---:|---:|")
+        for title, a, b in beside:
+            r = runs.ratios(a, b)
+            against = describe(b).replace("floor: ", "its floor: ") if b.startswith("floor:") else \
+                "`" + b.split(":", 1)[1].split("/")[0] + "`"
+            shown = f"{max(r):.2f}x" + (f" ({min(r):.2f}–{max(r):.2f})" if n > 1 else "")
+            w(f"| {title} | {against} | {fmt_us(runs.figure(a)[0])} | {shown} |")
+        w("")
     w("## All figures")
     w("")
     w("Median of the run medians, in brackets the lowest and highest run median; \"rounds\" is the widest "
@@ -341,7 +385,9 @@ def write_markdown(args, runs, info):
       "2x2 pixels found the same way and each rewritten once (`^=`); for sampling the same 2x2 texels read "
       "and one pixel written. The crossfades and the tint work in place (dst = src1, dst = src) as their "
       "peers do. The rotozoom's positions are made row by row in the timed loop, as a user's loop makes them; "
-      "pixman makes its own. The C loops are built as C99 and call `blend16`/`blend32` from `effects.h`.")
+      "pixman makes its own. The C loops are built as C99 and call `blend16`/`blend32` from `effects.h`. "
+      "`mix16`, `mix32`, `tint32` and the `_calls` loops are the core's routines (`<tubefx/core.h>`) on views of "
+      "the same pictures; the others are the Allegro 4 layer's on the bitmaps.")
     # The sections at the end, from the first of these on, are written by
     # hand (from experiments outside this program's runs): carry them over.
     old = open(args.md).read() if os.path.exists(args.md) else ""
