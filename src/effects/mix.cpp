@@ -7,9 +7,12 @@
 
 namespace tubefx {
 
+// The vector kernels take scaled weights within the blend's range (0..32,
+// 0..256); a weight outside it, which mixes past the two pixels, goes through
+// the plain loop.
 void mix16(const picture &dst, const picture &a, const picture &b, uint32_t s)
 {
-   if (blend_rows16_simd(a, b, dst, dst.w, dst.h, s))
+   if (s <= 32 && blend_rows16_simd(a, b, dst, dst.w, dst.h, s))
       return;
    for (int y = 0; y < dst.h; y++) {
       const uint16_t *pa = row_of<const uint16_t>(a, y), *pb = row_of<const uint16_t>(b, y);
@@ -25,7 +28,7 @@ void mix32(const picture &dst, const picture &a, const picture &b, uint32_t s)
    for (int y = 0; y < dst.h; y++) {
       const uint32_t *pa = row_of<const uint32_t>(a, y), *pb = row_of<const uint32_t>(b, y);
       uint32_t *out = row_of<uint32_t>(dst, y);
-      if (blend_row32_simd(pa, pb, out, dst.w, s))
+      if (s <= 256 && blend_row32_simd(pa, pb, out, dst.w, s))
          continue;
       for (int x = 0; x < dst.w; x++)
          out[x] = blend_scaled32(pa[x], pb[x], s);
