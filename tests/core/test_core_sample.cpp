@@ -11,6 +11,8 @@
 #include <iterator>
 #include <limits>
 
+#include <sys/mman.h>
+
 namespace {
 
 // Low bits of trunc(v) in unbounded integer arithmetic; v is exact (a float,
@@ -218,6 +220,59 @@ TEST(core_sample, row_sweeps_over_a_larger_view)
                   << "out[" << i << "] " << at(xs[size_t(i)], ys[size_t(i)]);
          }
    }
+}
+
+// Rows further apart than 32-bit byte offsets reach (views of a few rows
+// of a huge picture, top-down and bottom-up): the row form still reads the
+// rows the view names, on every path.  Only the rows' pages are touched.
+TEST(core_sample, rows_beyond_32_bit_offsets)
+{
+   const size_t span = size_t(3) << 30;
+   void *mem = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+   if (mem == MAP_FAILED)
+      GTEST_SKIP() << "cannot map 3 GiB of address space";
+   const uint64_t seed = test_seed();
+   SEED_TRACE(seed);
+   rng_t rng(seed);
+   unsigned char *base = static_cast<unsigned char *>(mem);
+   struct far_case {
+      int depth, w, h;
+      ptrdiff_t pitch;
+   } cases[] = {
+      {16, 40, 3, ptrdiff_t(1) << 30},             // the last row 2 GiB in
+      {32, 40, 2, (ptrdiff_t(1) << 31) - 156},     // the last row's end at 2^31, just beyond
+      {32, 40, 2, (ptrdiff_t(1) << 31) - 164},     // its end just within
+      {32, 17, 3, -((ptrdiff_t(1) << 30) + 256)},  // bottom-up
+      {16, 9, 5, ptrdiff_t(600) << 20},
+   };
+   for (const far_case &c : cases) {
+      const ptrdiff_t top = c.pitch < 0 ? -c.pitch * (c.h - 1) : 0;
+      const tubefx_view v = {base + top, c.pitch, c.w, c.h, c.depth};
+      fill_view(v, rng);
+      for (int path : simd_paths()) {
+         path_scope scope(path);
+         SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(c.depth) + "-bit " + std::to_string(c.w) +
+                      "x" + std::to_string(c.h) + ", pitch " + std::to_string(c.pitch));
+         const int n = 2 * max_row_width;
+         std::vector<float> xs(n), ys(n);
+         for (int i = 0; i < n; i++) {
+            xs[size_t(i)] = random_position(rng, c.w);
+            ys[size_t(i)] = random_position(rng, c.h);
+         }
+         std::vector<uint32_t> got(n);
+         if (c.depth == 16) {
+            std::vector<uint16_t> out(n);
+            tubefx_sample_wrap_row16(&v, xs.data(), ys.data(), n, out.data());
+            got.assign(out.begin(), out.end());
+         } else {
+            tubefx_sample_wrap_row32(&v, xs.data(), ys.data(), n, got.data());
+         }
+         for (int i = 0; i < n; i++)
+            ASSERT_EQ(hex(got[size_t(i)]), hex(ref_sample(v, xs[size_t(i)], ys[size_t(i)])))
+               << "out[" << i << "] " << at(xs[size_t(i)], ys[size_t(i)]);
+      }
+   }
+   munmap(mem, span);
 }
 
 }   // namespace

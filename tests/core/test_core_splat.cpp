@@ -14,6 +14,8 @@
 #include <limits>
 #include <optional>
 
+#include <sys/mman.h>
+
 namespace {
 
 // The clip rectangle as the recipe reads it: columns cl .. cr - 1, rows
@@ -328,6 +330,51 @@ TEST(core_splat, worked_lines)
       EXPECT_TRUE(same_pixels(view_pixels(v.view), want, 12)) << depth << "-bit";
       EXPECT_TRUE(untouched_outside(v));
    }
+}
+
+// Rows further apart than 32-bit byte offsets reach: splats, batches and
+// lines still draw on the rows the view names, on every path.  Only the
+// rows' pages are touched.
+TEST(core_splat, rows_beyond_32_bit_offsets)
+{
+   const size_t span = size_t(3) << 30;
+   void *mem = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+   if (mem == MAP_FAILED)
+      GTEST_SKIP() << "cannot map 3 GiB of address space";
+   const uint64_t seed = test_seed();
+   SEED_TRACE(seed);
+   rng_t rng(seed);
+   unsigned char *base = static_cast<unsigned char *>(mem);
+   for (int depth : {16, 32})
+      for (ptrdiff_t pitch : {ptrdiff_t(1) << 30, -(ptrdiff_t(1) << 30) - 64, (ptrdiff_t(5) << 28) + 4}) {
+         const int w = 21, h = 3;
+         const ptrdiff_t top = pitch < 0 ? -pitch * (h - 1) : 0;
+         const tubefx_view v = {base + top, pitch, w, h, depth};
+         fill_view(v, rng);
+         const bounds b = bounds_of(v, nullptr);
+         for (int path : simd_paths()) {
+            path_scope scope(path);
+            SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit, pitch " +
+                         std::to_string(pitch));
+            std::vector<uint32_t> want = view_pixels(v);
+            std::vector<float> xy;
+            for (int i = 0; i < 2 * max_row_width; i++) {
+               xy.push_back(random_position(rng, w, depth));
+               xy.push_back(random_position(rng, h, depth));
+            }
+            const uint32_t colour = random_colour(rng, depth);
+            int refused = 0;
+            for (size_t i = 0; i < xy.size(); i += 2)
+               refused += ref_splat(v, b, want, xy[i], xy[i + 1], colour);
+            ASSERT_EQ(splats(v, nullptr, xy.data(), int(xy.size() / 2), colour), refused);
+            ASSERT_TRUE(same_pixels(view_pixels(v), want, w)) << "splats";
+            ASSERT_EQ(splat(v, nullptr, 3.25f, 1.5f, colour), ref_splat(v, b, want, 3.25f, 1.5f, colour));
+            ASSERT_EQ(line(v, nullptr, 0.5f, 0.25f, 19.0f, 1.75f, ~colour),
+                      ref_line(v, b, want, 0.5f, 0.25f, 19.0f, 1.75f, ~colour));
+            ASSERT_TRUE(same_pixels(view_pixels(v), want, w)) << "a splat and a line";
+         }
+      }
+   munmap(mem, span);
 }
 
 }   // namespace
