@@ -271,6 +271,11 @@ canvas make_canvas(int depth, int w, int h, int shape, rng_t &rng)
       c.view = tubefx_sub_view(&parent, &rect);
       break;
    }
+   default:
+      ADD_FAILURE() << "no view shape " << shape;
+      c.buf = make_buffer(depth, 0, rng);
+      c.view = c.buf.view(0, 0, 0, 0);
+      break;
    }
    return c;
 }

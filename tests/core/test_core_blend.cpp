@@ -141,13 +141,17 @@ void check_mixes(int depth, bool wild)
       path_scope scope(path);
       for (int shape = 0; shape < shape_count; shape++)
          for (int w = 0; w <= max_row_width; w++) {
-            const int h = 1 + int(rng() % 3);
+            const int h = 1 + int(rng() % 4);
             const int weight = wild ? wild_weights[rng() % std::size(wild_weights)] : biased_int(rng, 0, top);
             SCOPED_TRACE(std::string(simd_name(path)) + ", dst " + shape_name(shape) + " " + std::to_string(w) + "x" +
                          std::to_string(h) + ", weight " + std::to_string(weight));
+            // Tight views of one size have rows that follow one another in all three.
+            const bool all_tight = shape == shape_tight;
             canvas dst = make_canvas(depth, w, h, shape, rng);
-            canvas a = make_canvas(depth, w + int(rng() % 3), h + int(rng() % 2), (shape + 1) % shape_count, rng);
-            canvas b = make_canvas(depth, w + int(rng() % 3), h + int(rng() % 2), (shape + 2) % shape_count, rng);
+            canvas a = all_tight ? make_canvas(depth, w, h, shape_tight, rng)
+                                 : make_canvas(depth, w + int(rng() % 3), h + int(rng() % 2), (shape + 1) % shape_count, rng);
+            canvas b = all_tight ? make_canvas(depth, w, h, shape_tight, rng)
+                                 : make_canvas(depth, w + int(rng() % 3), h + int(rng() % 2), (shape + 2) % shape_count, rng);
             const std::vector<uint32_t> want = ref_mix(depth, a.view, b.view, w, h, weight);
             mix(depth, dst.view, a.view, b.view, weight);
             ASSERT_TRUE(same_pixels(view_pixels(dst.view), want, w));
