@@ -5,14 +5,24 @@
  *
  *   tubefx_example [image.pcx]      (default XMetal.pcx; any key ends it)
  *
- * Without the image a made-up pattern stands in for it.
+ * Without the image a made-up pattern stands in for it.  A key in the
+ * window, a key typed on its terminal or any byte down a pipe on its
+ * standard input ends it, and so does the window's close button; end of
+ * file on standard input (</dev/null) does not.
  */
+#define _XOPEN_SOURCE 700   /* termios, sigaction and poll under -std=c99 */
+
 #include <allegro.h>
 #include <tubefx/effects.h>
 
+#include <errno.h>
 #include <math.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
 #define PANEL_W 320
 #define PANEL_H 200
@@ -30,6 +40,86 @@ END_OF_STATIC_FUNCTION(tick)
 static void close_button(void)
 {
    close_requested = 1;
+}
+
+/* ---- keys from the terminal ----------------------------------------------
+ * The library reads keys from the window only.  A terminal on standard
+ * input is put in non-canonical mode without echo, so that one key counts
+ * without Enter and shows nothing, and put back at exit and on the signals
+ * that end the program; a background job leaves it alone. */
+static const int caught_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+#define CAUGHT_SIGNALS (int)(sizeof caught_signals / sizeof caught_signals[0])
+static struct sigaction previous_actions[CAUGHT_SIGNALS];
+static struct termios saved_termios;
+static volatile sig_atomic_t termios_changed = 0;
+static int stdin_open = 1;
+
+static int in_foreground(void)
+{
+   pid_t fg = tcgetpgrp(STDIN_FILENO);
+   return fg == -1 || fg == getpgrp();
+}
+
+static void restore_terminal(void)
+{
+   if (termios_changed) {
+      tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
+      termios_changed = 0;
+   }
+}
+
+/* The terminal back, then the library's handler (which closes the window
+ * and ends the program) or the signal's default action. */
+static void on_signal(int sig)
+{
+   int i;
+   restore_terminal();
+   for (i = 0; i < CAUGHT_SIGNALS; i++)
+      if (caught_signals[i] == sig && !(previous_actions[i].sa_flags & SA_SIGINFO) &&
+          previous_actions[i].sa_handler != SIG_DFL && previous_actions[i].sa_handler != SIG_IGN)
+         previous_actions[i].sa_handler(sig);
+   signal(sig, SIG_DFL);
+   raise(sig);
+}
+
+static void start_terminal_keys(void)
+{
+   struct termios raw;
+   int i;
+   for (i = 0; i < CAUGHT_SIGNALS; i++) {
+      struct sigaction action;
+      action.sa_handler = on_signal;
+      action.sa_flags = SA_NODEFER;
+      sigemptyset(&action.sa_mask);
+      sigaction(caught_signals[i], &action, &previous_actions[i]);
+      if (!(previous_actions[i].sa_flags & SA_SIGINFO) && previous_actions[i].sa_handler == SIG_IGN)
+         sigaction(caught_signals[i], &previous_actions[i], NULL);   /* ignored stays ignored */
+   }
+   if (!isatty(STDIN_FILENO) || !in_foreground() || tcgetattr(STDIN_FILENO, &saved_termios) != 0)
+      return;
+   raw = saved_termios;
+   raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
+   raw.c_cc[VMIN] = 1;
+   raw.c_cc[VTIME] = 0;
+   /* TCSANOW: a key typed before this still counts. */
+   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+      termios_changed = 1;
+      atexit(restore_terminal);
+   }
+}
+
+/* 1 when a byte has come on standard input; never waits. */
+static int terminal_key(void)
+{
+   struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+   unsigned char c;
+   ssize_t n;
+   if (!stdin_open || (isatty(STDIN_FILENO) && !in_foreground()) || poll(&p, 1, 0) <= 0)
+      return 0;
+   n = read(STDIN_FILENO, &c, 1);
+   if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+      stdin_open = 0;   /* end of file is not a key */
+   return n == 1;
 }
 
 /* The toolkit's 16-bit pixels are 5-6-5. */
@@ -112,6 +202,7 @@ int main(int argc, char **argv)
    }
    set_window_title("tubefx example - any key ends it");
    set_close_button_callback(close_button);
+   start_terminal_keys();
 
    image = create_bitmap_ex(16, PANEL_W, PANEL_H);
    pattern = create_bitmap_ex(16, PANEL_W, PANEL_H);
@@ -143,7 +234,7 @@ int main(int argc, char **argv)
    LOCK_FUNCTION(tick);
    install_int_ex(tick, BPS_TO_TIMER(60));
 
-   while (!keypressed() && !close_requested) {
+   while (!keypressed() && !close_requested && !terminal_key()) {
       /* One step of every effect per tick, then one picture. */
       while (t < ticks) {
          int level = (int)(127.5f + 127.5f * sinf((float)t * 0.03f));
@@ -183,6 +274,7 @@ int main(int argc, char **argv)
    if (keypressed())
       readkey();
 
+   restore_terminal();
    remove_int(tick);
    destroy_bitmap(image);
    destroy_bitmap(pattern);
