@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and builds examples/sdl2 and
+# examples/allegro5 against it as a user's project would (find_package(tubefx
+# COMPONENTS core), warnings as errors), into <out dir>/build-<name>.  An
+# example whose display library's development files are missing is left
+# out, the reason in <out dir>/<name>.missing (its tests skip with it);
+# status 77 when both are.
+#
+#   build_examples.sh <build dir> <source dir> <out dir> <sanitize ON/OFF> <cc> <cmake>
+set -euo pipefail
+build=$1 source=$2 out=$3 sanitize=$4 cc=$5 cmake=$6
+
+fail() {
+   echo "build_examples: $*" >&2
+   exit 1
+}
+
+rm -rf "$out"
+mkdir -p "$out"
+prefix=$out/prefix
+
+# A sanitized core needs the sanitizer runtime in every program that links it.
+san=""
+if [[ "$sanitize" =~ ^(ON|on|1|TRUE|true|YES|yes)$ ]]; then
+   san="-fsanitize=address,undefined"
+fi
+
+"$cmake" --install "$build" --prefix "$prefix" >"$out/install.log" 2>&1 || {
+   cat "$out/install.log" >&2
+   fail "cmake --install $build failed (is everything built?)"
+}
+
+built=0
+for e in sdl2:sdl2:libsdl2-dev allegro5:allegro-5:liballegro5-dev; do
+   IFS=: read -r name module package <<<"$e"
+   if ! pkg-config --exists "$module"; then
+      echo "the $name example needs the pkg-config module $module (Debian package $package; scripts/deps.sh installs it)" \
+         >"$out/$name.missing"
+      cat "$out/$name.missing"
+      continue
+   fi
+   log=$out/$name.log
+   "$cmake" -S "$source/examples/$name" -B "$out/build-$name" -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_C_COMPILER="$cc" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS="-Werror $san" \
+      -DCMAKE_EXE_LINKER_FLAGS="$san" >"$log" 2>&1 &&
+      "$cmake" --build "$out/build-$name" >>"$log" 2>&1 || {
+      cat "$log" >&2
+      fail "examples/$name does not build against the installed core"
+   }
+   program=$out/build-$name/tubefx_$name
+   [ -x "$program" ] || fail "examples/$name built no tubefx_$name"
+   # The core alone: no Allegro 4 comes with it.
+   if readelf -d "$program" | grep -q 'liballeg\.so\.4'; then
+      fail "tubefx_$name links Allegro 4: $(readelf -d "$program" | grep 'liballeg\.so\.4')"
+   fi
+   echo "built $program"
+   built=$((built + 1))
+done
+[ "$built" -gt 0 ] || exit 77
