@@ -9,7 +9,8 @@
 demo_packages=(build-essential cmake pkg-config liballegro4-dev)
 test_packages=("${demo_packages[@]}" libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils
                imagemagick strace libsdl2-dev libpixman-1-dev clang libclang-rt-14-dev valgrind
-               libsdl2-gfx-dev libcairo2-dev python3-matplotlib fonts-dejavu-core)
+               libsdl2-gfx-dev libcairo2-dev python3-matplotlib fonts-dejavu-core
+               liballegro5-dev libgl1-mesa-dri)
 cross_packages=("${demo_packages[@]}" g++-aarch64-linux-gnu qemu-user)
 
 # The aarch64 sysroot: Debian's arm64 packages that scripts/test-arm64.sh
