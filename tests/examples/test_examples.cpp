@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -172,12 +173,22 @@ comparison compare_shown(const screenshot &shown, const screenshot &dump, int k,
 // The server of the tests in this process, started once.
 xvfb screen;
 
+// A sanitizer build checks for leaks only where no display library runs:
+// SDL, D-Bus and Mesa keep allocations for the life of the process, some
+// in modules unloaded by the exit, which no suppression can name.  The
+// runs without a display (--dump, the command line) keep the check.
+std::string without_leak_check()
+{
+   const char *asan = std::getenv("ASAN_OPTIONS");
+   return "ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+}
+
 program example_program(const example &e, const std::vector<std::string> &args,
                         stdin_from in = stdin_from::terminal)
 {
    program p = command({program_path(e)}, in);
    p.args.insert(p.args.end(), args.begin(), args.end());
-   p.env = {"DISPLAY=" + screen.display};
+   p.env = {"DISPLAY=" + screen.display, without_leak_check()};
    return p;
 }
 
@@ -427,7 +438,7 @@ TEST_P(example_program_test, no_display)
    for (const row &r : {row{"DISPLAY unset", "", "DISPLAY"}, row{"no server there", ":4999", ":4999"}}) {
       SCOPED_TRACE(r.name);
       program p = example_program(ex(), {"--frame=3"}, stdin_from::dev_null);
-      p.env = {r.display.empty() ? "DISPLAY" : "DISPLAY=" + r.display, "WAYLAND_DISPLAY"};
+      p.env = {r.display.empty() ? "DISPLAY" : "DISPLAY=" + r.display, "WAYLAND_DISPLAY", without_leak_check()};
       run_result got = run(p, 10s);
       ASSERT_TRUE(got.finished) << "hangs";
       EXPECT_EQ(describe_status(got.status), "exit status 1") << got.err;
