@@ -5,7 +5,7 @@
 
 #include <stdio.h>
 
-#define MAX_FRAME 1000000
+#define MAX_FRAME 36000   /* ten minutes at 60 frames a second; about 25 s to compute */
 #define MAX_SCALE 8
 
 struct options {

@@ -399,8 +399,9 @@ TEST_P(example_program_test, command_line)
    const row rows[] = {
       {{"--help"}, 0, "usage: " + prog},
       {{"--bogus"}, 2, prog + ": unknown option --bogus"},
-      {{"--frame=x"}, 2, prog + ": --frame=x: the frame must be a whole number from 0 to 1000000"},
-      {{"--frame=-1"}, 2, prog + ": --frame=-1: the frame must be a whole number from 0 to 1000000"},
+      {{"--frame=x"}, 2, prog + ": --frame=x: the frame must be a whole number from 0 to 36000"},
+      {{"--frame=-1"}, 2, prog + ": --frame=-1: the frame must be a whole number from 0 to 36000"},
+      {{"--frame=36001"}, 2, prog + ": --frame=36001: the frame must be a whole number from 0 to 36000"},
       {{"--scale=9"}, 2, prog + ": --scale=9: the scale must be a whole number from 1 to 8"},
       {{"--scale=0"}, 2, prog + ": --scale=0: the scale must be a whole number from 1 to 8"},
       {{"--texture=" + dir.file("none.ppm")}, 1, prog + ": cannot open " + dir.file("none.ppm")},
