@@ -9,6 +9,7 @@
 // or the Allegro 5 locked regions for the window, so the comparison tests
 // the views over the display library's pixels and the upload, pixel for
 // pixel, at two scales.
+
 // Xutil.h before e2e.h, which takes Xlib's None and Bool macros away.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,7 +17,6 @@
 #include "e2e.h"
 #include "support.h"
 
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -279,7 +279,7 @@ void end_with_close_button(process &p, const example &e)
    EXPECT_EQ(describe_status(p.status), "exit status 0") << p.out << p.err;
 }
 
-// The frame `frame` as the program dumps it, without a display.
+// The picture the program writes with --dump=file and `args`, without a display.
 screenshot dumped(const example &e, const std::string &file, const std::vector<std::string> &args,
                   const std::vector<std::string> &env = {})
 {
