@@ -390,7 +390,8 @@ TEST_F(demo_display, alt_enter_switches_and_back)
 }
 
 // Option errors that depend on the screen: status 2, one line of reason
-// and the usage on stderr, and no window at any time.
+// (naming the largest scale that fits) and a pointer to --help on stderr,
+// and no window at any time.
 TEST_F(demo_display, refused_scales_give_status_2_and_no_window)
 {
    struct row {
@@ -399,10 +400,14 @@ TEST_F(demo_display, refused_scales_give_status_2_and_no_window)
       const char *says;
    };
    const row rows[] = {
-      {&hd, {"--scale=6"}, "--scale=6 gives a 1920x1200 picture, larger than the 1920x1080 screen"},
-      {&hd, {"--aspect", "--scale=5"}, "--scale=5 gives a 1600x1200 picture"},
+      {&hd, {"--scale=6"},
+       "--scale=6 gives a 1920x1200 picture, larger than the 1920x1080 screen; the largest that fits is --scale=5"},
+      {&hd, {"--aspect", "--scale=5"}, "--scale=5 gives a 1600x1200 picture, larger than the 1920x1080 screen; "
+                                       "the largest that fits is --scale=4"},
       {&hd, {"--window", "--scale=7"}, "--scale=7 gives a 2240x1400 picture"},
-      {&uhd, {"--scale=11"}, "--scale=11 gives a 3520x2200 picture, larger than the 3840x2160 screen"},
+      {&uhd, {"--scale=11"},
+       "--scale=11 gives a 3520x2200 picture, larger than the 3840x2160 screen; the largest that fits is --scale=10"},
+      {&uhd, {"--aspect", "--scale=10"}, "the largest that fits is --scale=8"},
       {&uhd, {"--window", "--scale=17"}, "--scale needs a whole number from 1 to 16, not \"17\""},
    };
    for (const row &r : rows) {
@@ -419,8 +424,8 @@ TEST_F(demo_display, refused_scales_give_status_2_and_no_window)
       ASSERT_TRUE(wait_exit(d, 1s)) << "still running";
       EXPECT_EQ(describe_status(d.status), "exit status 2");
       EXPECT_NE(d.err.find(r.says), std::string::npos) << d.err;
-      EXPECT_EQ(d.err.find('\n'), d.err.find("\nusage: tube_demo"))
-         << "one line of reason, then the usage: " << d.err;
+      EXPECT_EQ(d.err.substr(d.err.find('\n') + 1), "Try 'tube_demo --help'.\n")
+         << "one line of reason, then the pointer to --help: " << d.err;
       EXPECT_FALSE(saw_window);
       EXPECT_TRUE(terminal_restored(d));
    }

@@ -274,10 +274,79 @@ TEST_F(demo_e2e, signals_restore_the_terminal)
       ASSERT_TRUE(wait_exit(d, 3s)) << "the signal did not end it";
       EXPECT_TRUE(WIFSIGNALED(d.status) && WTERMSIG(d.status) == sig) << describe_status(d.status) << "\n"
                                                                       << d.err;
+      EXPECT_FALSE(WCOREDUMP(d.status)) << "it crashed on the way out";
       EXPECT_TRUE(terminal_restored(d));
+      // Quietly: nothing on stderr or the terminal, so not the library's
+      // "Shutting down Allegro due to signal" either.
+      EXPECT_EQ(d.err, "");
+      EXPECT_EQ(d.out, "") << "on the terminal";
       XSync(screen.x, False);
       EXPECT_EQ(named_demo_window(), Window(0)) << "a window is left open";
    }
+}
+
+// Ctrl-C typed on the terminal of a shell's foreground job: the demo ends
+// by SIGINT (a shell shows status 130) with nothing printed and the terminal
+// as it was.
+TEST_F(demo_e2e, ctrl_c_on_the_terminal_ends_it_quietly)
+{
+   process d;
+   program p = demo_program(screen);
+   p.as_job = true;
+   ASSERT_TRUE(start_process(d, p));
+   ASSERT_TRUE(wait_raw_mode(d)) << d.out;
+   ASSERT_TRUE(textured(wait_tube(d))) << d.out;
+   ASSERT_TRUE(send_input(d, "\x03"));
+   ASSERT_TRUE(wait_exit(d, 3s)) << "Ctrl-C did not end it";
+   EXPECT_TRUE(WIFSIGNALED(d.status) && WTERMSIG(d.status) == SIGINT) << describe_status(d.status) << "\n"
+                                                                     << d.err;
+   EXPECT_EQ(d.err, "");
+   EXPECT_EQ(d.out, "") << "on the terminal";
+   EXPECT_TRUE(terminal_restored(d));
+   EXPECT_EQ(named_demo_window(), Window(0)) << "a window is left open";
+}
+
+// A signal the demo was started with ignored (as a shell without job
+// control starts a background job, or nohup) stays ignored, though the
+// library installs a handler for it; a key still ends the demo.
+TEST_F(demo_e2e, signals_ignored_at_the_start_stay_ignored)
+{
+   process d;
+   program p = demo_program(screen);
+   p.args = {"bash", "-c", "trap '' INT HUP; exec \"$0\"", demo_path()};
+   ASSERT_TRUE(start_process(d, p));
+   ASSERT_TRUE(wait_raw_mode(d)) << d.err;
+   ASSERT_TRUE(textured(wait_tube(d))) << d.err;
+   kill(d.pid, SIGINT);
+   kill(d.pid, SIGHUP);
+   std::this_thread::sleep_for(300ms);
+   ASSERT_FALSE(poll_process(d)) << "ended: " << describe_status(d.status) << "\n" << d.err;
+   EXPECT_TRUE(raw_mode_on(d)) << "the terminal was put back while it runs";
+   ASSERT_NO_FATAL_FAILURE(quit_with_key(d, 3s, "a key did not end it"));
+   EXPECT_EQ(d.err, "");
+}
+
+// Under a shell: what it reports for a demo ended by SIGTERM, while its
+// loop runs (stdin /dev/null, so no key ends it first).
+TEST_F(demo_e2e, a_shell_sees_128_plus_the_signal)
+{
+   process d;
+   program p = demo_program(screen);
+   p.in = stdin_from::dev_null;
+   p.args = {"bash", "-c", "\"$0\" & echo \"pid $!\"; wait $!; echo \"status $?\"", demo_path()};
+   ASSERT_TRUE(start_process(d, p));
+   pid_t demo = 0;
+   ASSERT_TRUE(wait_until(
+      [&] {
+         poll_process(d);
+         return std::sscanf(d.out.c_str(), "pid %d", &demo) == 1;
+      },
+      5s));
+   ASSERT_TRUE(textured(wait_tube(d))) << d.err;
+   kill(demo, SIGTERM);
+   ASSERT_TRUE(wait_exit(d, 5s)) << "SIGTERM did not end it";
+   EXPECT_NE(d.out.find("status 143\n"), std::string::npos) << d.out;
+   EXPECT_EQ(d.err, "");
 }
 
 // About 70 frames a second, timed by the demo's own retrace waits.
@@ -343,6 +412,78 @@ TEST_F(demo_e2e, texture_failures)
    }
 }
 
+// The first file under dir named `name`, or "".
+std::string find_file(const std::string &dir, const std::string &name)
+{
+   for (const fs::directory_entry &e : fs::recursive_directory_iterator(dir))
+      if (e.path().filename() == name && !e.is_directory())
+         return e.path().string();
+   return "";
+}
+
+// Installed into a scratch prefix and run from elsewhere, the demo finds its
+// texture in the prefix's data directory, and still does once the prefix
+// has moved; one in the current directory comes first; with neither, the
+// message names both places.
+TEST_F(demo_e2e, installed_demo_finds_its_texture)
+{
+   if (std::string why = missing_tool("cmake", "cmake"); !why.empty())
+      GTEST_SKIP() << why;
+   const std::string scratch = make_dir();
+   run_result inst = run(command({"cmake", "--install", demo_build_dir(), "--prefix", scratch + "/first"},
+                                 stdin_from::dev_null),
+                         120s);
+   ASSERT_TRUE(inst.finished && WIFEXITED(inst.status) && WEXITSTATUS(inst.status) == 0)
+      << describe_status(inst.status) << "\n" << inst.out << inst.err;
+   if (find_file(scratch + "/first", "tube_demo").empty())
+      GTEST_SKIP() << "this build installs no demo (TUBEFX_INSTALL is off)";
+   ASSERT_NE(find_file(scratch + "/first", "XMetal.pcx"), "") << "no texture installed";
+   fs::rename(scratch + "/first", scratch + "/moved");
+   const std::string prefix = scratch + "/moved";
+   const std::string demo = find_file(prefix, "tube_demo");
+   const std::string texture = fs::canonical(find_file(prefix, "XMetal.pcx")).string();
+
+   auto run_from = [&](const std::string &dir, process &d) {
+      program p = demo_program(screen);
+      p.args[0] = demo;
+      p.dir = dir;
+      return start_process(d, p);
+   };
+   {
+      SCOPED_TRACE("moved prefix, run from another directory");
+      process d;
+      ASSERT_TRUE(run_from(make_dir(), d));
+      ASSERT_TRUE(wait_raw_mode(d)) << d.err;
+      look l = wait_tube(d);
+      EXPECT_TRUE(textured(l)) << l.colours << " colours, " << l.black_share * 100 << "% black; " << d.err;
+      ASSERT_NO_FATAL_FAILURE(quit_with_key(d, 3s, "a key did not end it"));
+   }
+   {
+      SCOPED_TRACE("the current directory first");
+      std::string dir = make_dir();
+      std::ofstream(dir + "/XMetal.pcx") << "not a picture\n";
+      process d;
+      ASSERT_TRUE(run_from(dir, d));
+      ASSERT_TRUE(wait_exit(d, 5s)) << "hangs";
+      EXPECT_EQ(describe_status(d.status), "exit status 1") << d.err;
+      EXPECT_EQ(d.err, "tube_demo: cannot load the texture " + fs::canonical(dir).string() +
+                          "/XMetal.pcx: not a PCX image that can be loaded\n");
+   }
+   {
+      SCOPED_TRACE("neither");
+      fs::remove(texture);
+      std::string dir = make_dir();
+      process d;
+      ASSERT_TRUE(run_from(dir, d));
+      ASSERT_TRUE(wait_exit(d, 5s)) << "hangs";
+      EXPECT_EQ(describe_status(d.status), "exit status 1") << d.err;
+      EXPECT_EQ(d.err, "tube_demo: cannot find the texture XMetal.pcx: neither " + fs::canonical(dir).string() +
+                          "/XMetal.pcx (the current directory) nor " + texture + " (the installed data) exists\n");
+      EXPECT_TRUE(terminal_restored(d));
+      EXPECT_EQ(named_demo_window(), Window(0)) << "a window is left open";
+   }
+}
+
 TEST_F(demo_e2e, unreadable_texture)
 {
    if (geteuid() == 0)
@@ -358,7 +499,8 @@ TEST_F(demo_e2e, unreadable_texture)
    expect_texture_failure(d, dir);
 }
 
-// No X server to talk to: a clear message and status 1.
+// No X server to talk to: one line that says why (and, without DISPLAY, how
+// to get a virtual one), status 1.
 TEST_F(demo_e2e, no_display)
 {
    struct row {
@@ -366,23 +508,31 @@ TEST_F(demo_e2e, no_display)
       std::string display;
       const char *mentions;
    };
-   for (const row &r : {row{"DISPLAY unset", "", "DISPLAY"}, row{"no server there", ":4999", ":4999"}}) {
+   for (const row &r : {row{"DISPLAY unset", "", "DISPLAY is not set"},
+                        row{"DISPLAY empty", "=", "DISPLAY is not set"},
+                        row{"no server there", ":4999", "cannot open the X display :4999"}}) {
       SCOPED_TRACE(r.name);
       process d;
       program p = demo_program(screen);
-      p.env.push_back(r.display.empty() ? "DISPLAY" : "DISPLAY=" + r.display);
+      p.env.push_back(r.display.empty() ? "DISPLAY" : r.display == "=" ? "DISPLAY=" : "DISPLAY=" + r.display);
       ASSERT_TRUE(start_process(d, p));
       ASSERT_TRUE(wait_exit(d, 5s)) << "hangs";
       EXPECT_EQ(describe_status(d.status), "exit status 1") << d.err;
-      EXPECT_NE(d.err.find(r.mentions), std::string::npos) << d.err;
+      EXPECT_EQ(d.err.rfind(std::string("tube_demo: ") + r.mentions, 0), 0u) << d.err;
+      EXPECT_EQ(d.err.find('\n'), d.err.size() - 1) << "one line: " << d.err;
+      if (r.display.empty() || r.display == "=") {
+         EXPECT_NE(d.err.find("Xvfb :99 -screen 0 1920x1080x24 & DISPLAY=:99 tube_demo"), std::string::npos) << d.err;
+      }
+      EXPECT_EQ(d.out, "") << "on the terminal";
       EXPECT_TRUE(terminal_restored(d));
    }
 }
 
 // ---- the command line ---------------------------------------------------------------
 
-// --help and --version answer on stdout with status 0, option errors with
-// a one-line reason and the usage on stderr and status 2; none opens a window.
+// --help and --version answer on stdout with status 0, option errors on
+// stderr with a one-line reason, a pointer to --help and status 2; none
+// opens a window.
 TEST_F(demo_e2e, command_line_answers_without_a_window)
 {
    struct row {
@@ -395,8 +545,9 @@ TEST_F(demo_e2e, command_line_answers_without_a_window)
       {{"--version"}, 0, "tube_demo " TUBE_DEMO_VERSION},
       {{"--bogus"}, 2, "unknown option \"--bogus\""},
       {{"--scale=0"}, 2, "--scale needs a whole number from 1 to 16"},
-      {{"--scale=3"}, 2, "--scale=3 gives a 960x600 picture, larger than the 640x480 screen"},
-      {{"--window", "--aspect", "--scale=3"}, 2, "--scale=3 gives a 960x800"},
+      {{"--scale=3"}, 2,
+       "--scale=3 gives a 960x600 picture, larger than the 640x480 screen; the largest that fits is --scale=2"},
+      {{"--window", "--aspect", "--scale=3"}, 2, "--scale=3 gives a 960x800 picture"},
    };
    for (const row &r : rows) {
       SCOPED_TRACE(r.args[0]);
@@ -414,8 +565,11 @@ TEST_F(demo_e2e, command_line_answers_without_a_window)
       const std::string &text = r.status == 0 ? d.out : d.err;
       EXPECT_NE(text.find(r.says), std::string::npos) << text;
       if (r.status == 2) {
-         EXPECT_NE(d.err.find("usage: tube_demo"), std::string::npos) << d.err;
-         EXPECT_EQ(d.err.find('\n'), d.err.find("\nusage:")) << "one line of reason: " << d.err;
+         EXPECT_EQ(d.err.rfind("tube_demo: ", 0), 0u) << d.err;
+         EXPECT_EQ(d.err.substr(d.err.find('\n') + 1), "Try 'tube_demo --help'.\n")
+            << "one line of reason, then the pointer to --help: " << d.err;
+      } else {
+         EXPECT_EQ(d.err, "");
       }
       EXPECT_FALSE(saw_window);
       EXPECT_TRUE(terminal_restored(d));

@@ -3,8 +3,10 @@
 #include "support.h"
 
 #include "options.h"
+#include "places.h"
 #include "present.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,13 @@ TEST(demo_options, usage_names_every_option)
    for (const char *opt : {"--window", "--scale=K", "--aspect", "--help", "--version"})
       EXPECT_NE(u.find(opt), std::string::npos) << opt;
    EXPECT_EQ(u.back(), '\n');
+}
+
+// A refusal is the reason on one line and where to read more on the next,
+// never the whole usage.
+TEST(demo_options, refusal_is_a_reason_and_a_pointer_to_help)
+{
+   EXPECT_EQ(refusal_text("unknown option \"-x\""), "tube_demo: unknown option \"-x\"\nTry 'tube_demo --help'.\n");
 }
 
 // ---- scale and place ---------------------------------------------------------------------
@@ -159,6 +168,16 @@ TEST(demo_options, scale_and_placement)
       if (r.kx == 0) {
          EXPECT_NE(error, "");
          EXPECT_NE(error.find("--scale=" + std::to_string(r.scale)), std::string::npos) << error;
+         EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+         // It names the largest K that fits, worked out here from the
+         // picture's size: 320 K wide, 200 K (or 200 round(1.2 K)) tall.
+         int largest = 0;
+         for (int k = 1; k <= 16; k++)
+            if (320 * k <= r.w && 200 * (r.aspect ? std::lround(1.2 * k) : k) <= r.h)
+               largest = k;
+         std::string names = largest ? "the largest that fits is --scale=" + std::to_string(largest)
+                                     : std::string("no scale fits");
+         EXPECT_NE(error.find(names), std::string::npos) << error;
          continue;
       }
       ASSERT_EQ(error, "");
@@ -168,6 +187,43 @@ TEST(demo_options, scale_and_placement)
       EXPECT_EQ(p.y, r.y);
       EXPECT_EQ(p.w, r.pw);
       EXPECT_EQ(p.h, r.ph);
+   }
+}
+
+// ---- the texture's places ----------------------------------------------------------------
+
+// The current directory first, then the data directory beside the program's
+// own, wherever that prefix lies now; each path absolute and normalised,
+// given once.
+TEST(demo_places, texture_places_in_order)
+{
+   struct row {
+      const char *cwd, *exe, *data_dir;
+      std::vector<std::string> places;
+   };
+   const row rows[] = {
+      {"/home/u", "/usr/bin/tube_demo", "../share/tubefx",
+       {"/home/u/XMetal.pcx", "/usr/share/tubefx/XMetal.pcx"}},
+      {"/tmp/run", "/opt/moved/bin/tube_demo", "../share/tubefx",
+       {"/tmp/run/XMetal.pcx", "/opt/moved/share/tubefx/XMetal.pcx"}},
+      // Debian's games: the program in /usr/games, its data in /usr/share/games.
+      {"/", "/usr/games/tube_demo", "../share/games/tubefx", {"/XMetal.pcx", "/usr/share/games/tubefx/XMetal.pcx"}},
+      // An absolute data directory is taken as it is.
+      {"/home/u", "/opt/t/bin/tube_demo", "/srv/data/tubefx", {"/home/u/XMetal.pcx", "/srv/data/tubefx/XMetal.pcx"}},
+      // Run from its own data directory: one place.
+      {"/opt/t/share/tubefx", "/opt/t/bin/tube_demo", "../share/tubefx", {"/opt/t/share/tubefx/XMetal.pcx"}},
+      {"/opt/t/share/tubefx/", "/opt/t/bin/tube_demo", "../share/tubefx", {"/opt/t/share/tubefx/XMetal.pcx"}},
+      // A build tree: the program at its root.
+      {"/src/build", "/src/build/tube_demo", "../share/tubefx",
+       {"/src/build/XMetal.pcx", "/src/share/tubefx/XMetal.pcx"}},
+      // What is not known is left out.
+      {"", "/usr/bin/tube_demo", "../share/tubefx", {"/usr/share/tubefx/XMetal.pcx"}},
+      {"/home/u", "", "../share/tubefx", {"/home/u/XMetal.pcx"}},
+      {"", "", "../share/tubefx", {}},
+   };
+   for (const row &r : rows) {
+      SCOPED_TRACE(std::string(r.cwd) + " | " + r.exe + " | " + r.data_dir);
+      EXPECT_EQ(texture_places(r.cwd, r.exe, r.data_dir), r.places);
    }
 }
 

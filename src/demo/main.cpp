@@ -1,11 +1,13 @@
 // The tube demo: the command line, start-up, the frame loop until a key is
-// waiting (Alt+Enter switching between full screen and a window), shutdown.
+// waiting or an end signal came (Alt+Enter switching between full screen
+// and a window), shutdown.
 #include <allegro.h>
 #include <tubefx/effects.h>
 
 #include "conio.h"
 #include "frame.h"
 #include "options.h"
+#include "places.h"
 #include "present.h"
 #include "retrace.h"
 #include "tube.h"
@@ -23,10 +25,12 @@
 #ifndef TUBE_DEMO_VERSION
 #define TUBE_DEMO_VERSION "unknown"
 #endif
+// The data directory relative to the program's (or absolute), from CMake.
+#ifndef TUBE_DEMO_DATA_DIR
+#define TUBE_DEMO_DATA_DIR "../share/tubefx"
+#endif
 
 namespace {
-
-const char texture_file[] = "XMetal.pcx";
 
 // Closes the window (if any) and ends with status 1.  The terminal is
 // restored by the keyboard layer's exit handler.
@@ -37,35 +41,48 @@ const char texture_file[] = "XMetal.pcx";
    std::exit(1);
 }
 
-std::string current_directory()
-{
-   std::string dir(4096, '\0');
-   if (!getcwd(dir.data(), dir.size()))
-      return std::string("(unknown: ") + std::strerror(errno) + ")";
-   dir.resize(std::strlen(dir.c_str()));
-   return dir;
-}
-
-// Why the texture did not load, found after the loader refused it.
-std::string texture_problem()
+// Why the texture file at path did not load, found after the loader refused it.
+std::string texture_problem(const std::string &path)
 {
    struct stat st;
-   if (stat(texture_file, &st) != 0)
+   if (stat(path.c_str(), &st) != 0)
       return std::strerror(errno);
    if (S_ISDIR(st.st_mode))
       return "it is a directory";
-   if (access(texture_file, R_OK) != 0)
+   if (access(path.c_str(), R_OK) != 0)
       return std::strerror(errno);
    return "not a PCX image that can be loaded";
 }
 
-// Where the library found no display to open, say how to get one.
-void explain_display()
+// Loads the texture from the first of its places that has a file of that
+// name (texture_places: the current directory, then the installed data).
+// False, with one line on stderr, when there is none or it does not load.
+bool load_texture()
 {
-   const char *display = std::getenv("DISPLAY");
-   if (!display || !*display)
-      std::fprintf(stderr, "tube_demo: DISPLAY is not set; run it in an X session, or under a virtual one: "
-                           "Xvfb :99 -screen 0 1920x1080x24 & DISPLAY=:99 ./tube_demo\n");
+   const std::string cwd = current_dir();
+   const std::vector<std::string> places = texture_places(cwd, own_path(), TUBE_DEMO_DATA_DIR);
+   for (const std::string &place : places) {
+      struct stat st;
+      if (stat(place.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+         continue;
+      if (load_fitted(texture, place.c_str(), image_palette) == 0)
+         return true;
+      std::fprintf(stderr, "tube_demo: cannot load the texture %s: %s\n", place.c_str(),
+                   texture_problem(place).c_str());
+      return false;
+   }
+   std::string labelled[2];
+   for (size_t i = 0; i < places.size(); i++)
+      labelled[i] = places[i] + (i == 0 && !cwd.empty() ? " (the current directory)" : " (the installed data)");
+   std::string why;
+   if (places.size() == 2)
+      why = "neither " + labelled[0] + " nor " + labelled[1] + " exists";
+   else if (places.size() == 1)
+      why = labelled[0] + " does not exist" + (cwd.empty() ? ", and the current directory is unknown" : "");
+   else
+      why = "the current directory and the program's own are unknown";
+   std::fprintf(stderr, "tube_demo: cannot find the texture %s: %s\n", texture_name, why.c_str());
+   return false;
 }
 
 demo_options options;
@@ -131,7 +148,7 @@ int main(int argc, char **argv)
 {
    std::string refused = parse_options(std::vector<std::string>(argv + 1, argv + argc), options);
    if (!refused.empty()) {
-      std::fprintf(stderr, "tube_demo: %s\n%s", refused.c_str(), usage_text().c_str());
+      std::fputs(refusal_text(refused).c_str(), stderr);
       return 2;
    }
    if (options.help) {
@@ -144,15 +161,19 @@ int main(int argc, char **argv)
    }
    init_tube();
    if (allegro_init() != 0) {
-      // The library's only system driver here is X's: it failed to open the display.
+      // The library's only system driver here is X's: it found no display.
       const char *display = std::getenv("DISPLAY");
-      std::fprintf(stderr,
-                   "tube_demo: cannot start the Allegro library: %s (no X display could be opened%s%s)\n",
-                   *allegro_error ? allegro_error : "no system driver", display && *display ? " at " : "",
-                   display && *display ? display : "");
-      explain_display();
+      if (!display || !*display)
+         std::fprintf(stderr, "tube_demo: DISPLAY is not set: run it in an X session, or on a virtual X server: "
+                              "Xvfb :99 -screen 0 1920x1080x24 & DISPLAY=:99 tube_demo\n");
+      else
+         std::fprintf(stderr, "tube_demo: cannot open the X display %s%s%s\n", display, *allegro_error ? ": " : "",
+                      allegro_error);
       return 1;
    }
+   // Ctrl-C and the other end signals end the frame loop quietly, in place
+   // of the library's handlers that allegro_init has just installed.
+   catch_end_signals();
    // The 16-bit mode fixes the frames' pixel layout; it comes before any bitmap.
    set_color_depth(16);
    if (get_desktop_resolution(&desktop_w, &desktop_h) != 0) {
@@ -162,24 +183,19 @@ int main(int argc, char **argv)
    placement check;
    std::string too_big = choose_placement(options, desktop_w, desktop_h, check);
    if (!too_big.empty()) {
-      std::fprintf(stderr, "tube_demo: %s\n%s", too_big.c_str(), usage_text().c_str());
+      std::fputs(refusal_text(too_big).c_str(), stderr);
       allegro_exit();
       return 2;
    }
    if (!set_mode(options.window, true)) {
       std::string error = allegro_error;
-      std::fprintf(stderr, "tube_demo: cannot set a %dx%d 16-bit graphics mode: %s\n", options.window ? check.w : desktop_w,
-                   options.window ? check.h : desktop_h, error.c_str());
-      explain_display();
+      std::fprintf(stderr, "tube_demo: cannot set a %dx%d 16-bit graphics mode: %s\n",
+                   options.window ? check.w : desktop_w, options.window ? check.h : desktop_h, error.c_str());
       fail();
    }
    texture = create_or_fail(512, 512);
-   if (load_fitted(texture, texture_file, image_palette) != 0) {
-      std::string dir = current_directory();
-      std::fprintf(stderr, "tube_demo: cannot load the texture \"%s\" from the directory %s: %s\n",
-                   texture_file, dir.c_str(), texture_problem().c_str());
+   if (!load_texture())
       fail();
-   }
    frame_buffer[0] = create_or_fail(320, 200);
    frame_buffer[1] = create_or_fail(320, 200);
    // Cleared, so the first frames fade in from black.
@@ -193,16 +209,21 @@ int main(int argc, char **argv)
       present_frame(draw_buffer);
       if (take_mode_switch())
          switch_mode();
-      if (kbhit())
+      if (end_signal() || kbhit())
          break;
    }
 
-   getch();
+   // A key is taken; a signal is not a key and leaves any key waiting.
+   const int sig = end_signal();
+   if (!sig)
+      getch();
    stop_present();
    destroy_bitmap(frame_buffer[0]);
    destroy_bitmap(frame_buffer[1]);
    destroy_bitmap(texture);
    allegro_exit();
+   if (sig)
+      end_by_signal(sig);   // as the signal ends a program by default: a shell sees 128 + sig
    return 0;
 }
 END_OF_MAIN()

@@ -38,6 +38,11 @@ std::string usage_text()
           "Any key ends the demo.\n";
 }
 
+std::string refusal_text(const std::string &reason)
+{
+   return "tube_demo: " + reason + "\nTry 'tube_demo --help'.\n";
+}
+
 std::string parse_options(const std::vector<std::string> &args, demo_options &out)
 {
    out = demo_options();
@@ -103,15 +108,27 @@ block_scale fixed_scale(int k, bool aspect)
    return {k, aspect ? (12 * k + 5) / 10 : k};
 }
 
+int largest_fixed_scale(int avail_w, int avail_h, bool aspect)
+{
+   for (int k = max_scale; k >= 1; k--)
+      if (fits(fixed_scale(k, aspect), avail_w, avail_h))
+         return k;
+   return 0;
+}
+
 std::string choose_placement(const demo_options &o, int desktop_w, int desktop_h, placement &out)
 {
    block_scale k;
    if (o.scale) {
       k = fixed_scale(o.scale, o.aspect);
-      if (!fits(k, desktop_w, desktop_h))
+      if (!fits(k, desktop_w, desktop_h)) {
+         int largest = largest_fixed_scale(desktop_w, desktop_h, o.aspect);
          return "--scale=" + std::to_string(o.scale) + " gives a " + std::to_string(frame_w * k.kx) + "x" +
                 std::to_string(frame_h * k.ky) + " picture, larger than the " + std::to_string(desktop_w) +
-                "x" + std::to_string(desktop_h) + " screen";
+                "x" + std::to_string(desktop_h) + " screen; " +
+                (largest ? "the largest that fits is --scale=" + std::to_string(largest)
+                         : std::string("no scale fits it"));
+      }
    } else if (o.window) {
       // Within 90% of the desktop: 320 kx <= 0.9 w, in whole numbers.
       k = fit_scale(desktop_w * 9 / 10, desktop_h * 9 / 10, o.aspect);

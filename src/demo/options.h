@@ -23,8 +23,12 @@ struct demo_options {
 // or the one-line reason the command line is refused.
 std::string parse_options(const std::vector<std::string> &args, demo_options &out);
 
-// The usage text, one option a line, ending in a newline.
+// The usage text, one option a line, ending in a newline (--help).
 std::string usage_text();
+
+// What a refused command line prints on stderr: "tube_demo: " and the
+// reason on one line, then "Try 'tube_demo --help'." on the next.
+std::string refusal_text(const std::string &reason);
 
 // Every source pixel becomes a block kx screen pixels wide and ky tall.
 struct block_scale {
@@ -49,11 +53,16 @@ block_scale fit_scale(int avail_w, int avail_h, bool aspect);
 // number nearest 1.2 K tall.
 block_scale fixed_scale(int k, bool aspect);
 
+// The largest K from 1 to max_scale whose fixed_scale(K, aspect) picture
+// fits avail_w x avail_h, or 0 when none does.
+int largest_fixed_scale(int avail_w, int avail_h, bool aspect);
+
 // The scale and place of the picture for the options on a desktop of
 // desktop_w x desktop_h.  Full screen: the picture is centred on the whole
 // desktop.  Window: the window is the picture; without --scale it fits
 // within 90% of the desktop both ways.  Returns an empty string, or why
-// --scale=K is refused (its picture does not fit the screen).
+// --scale=K is refused: its picture does not fit the screen, and the
+// largest K that does (or that none does).
 std::string choose_placement(const demo_options &o, int desktop_w, int desktop_h, placement &out);
 
 #endif

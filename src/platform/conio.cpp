@@ -15,14 +15,11 @@
 //
 // A byte seen on standard input is held here until getch takes it, so that
 // kbhit can leave it waiting.  The terminal's settings are restored at exit
-// and on SIGINT, SIGTERM, SIGHUP and SIGQUIT; the handlers then pass the
-// signal on to the one installed before (the library's, which closes the
-// window) or to the default action.  On SIGTSTP (Ctrl-Z) the settings are
-// restored and the program stops; when it continues in the foreground the
-// terminal is read as the shell left it and put back in raw mode, as
-// full-screen terminal programs do.  The handlers are installed on first
-// use, after the library has installed its own, and do only what is
-// async-signal-safe.
+// and at once on SIGINT, SIGTERM, SIGHUP and SIGQUIT (see
+// catch_end_signals).  On SIGTSTP (Ctrl-Z) the settings are restored and the
+// program stops; when it continues in the foreground the terminal is read as
+// the shell left it and put back in raw mode, as full-screen terminal
+// programs do.  The handlers do only what is async-signal-safe.
 #include "conio.h"
 
 #include <allegro.h>
@@ -40,9 +37,26 @@
 
 namespace {
 
-const int caught_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-const int signal_count = sizeof caught_signals / sizeof caught_signals[0];
-struct sigaction previous_actions[signal_count];
+const int end_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+const int end_signal_count = sizeof end_signals / sizeof end_signals[0];
+
+// The signals the program was started with set to be ignored (nohup, a
+// background job of a shell without job control): they stay ignored.  Noted
+// before main, ahead of the library, which replaces some of them.
+bool ignored_at_start[end_signal_count];
+bool note_ignored_signals()
+{
+   for (int i = 0; i < end_signal_count; i++) {
+      struct sigaction now;
+      ignored_at_start[i] = sigaction(end_signals[i], nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) &&
+                            now.sa_handler == SIG_IGN;
+   }
+   return true;
+}
+const bool ignored_signals_noted = note_ignored_signals();
+
+bool end_signals_caught = false;
+volatile sig_atomic_t end_requested = 0;   // the signal that asks the program to end
 
 bool stdin_started = false;
 bool stdin_open = true;   // false after end of file or an error
@@ -89,7 +103,7 @@ void restore_terminal()
 // waiting.  Async-signal-safe.
 void make_raw()
 {
-   if (!raw_wanted || termios_changed || !may_touch_terminal())
+   if (!raw_wanted || termios_changed || end_requested || !may_touch_terminal())
       return;
    termios now;
    if (tcgetattr(STDIN_FILENO, &now) != 0)
@@ -148,42 +162,39 @@ void catch_stops()
    sigaction(SIGCONT, &cont, nullptr);
 }
 
-void on_signal(int sig)
+// The default action of sig, now (none of the end signals is ignored by
+// default, so it ends the process).  Async-signal-safe.
+[[noreturn]] void die_by(int sig)
 {
-   restore_terminal();
-   for (int i = 0; i < signal_count; i++) {
-      if (caught_signals[i] != sig)
-         continue;
-      const struct sigaction &prev = previous_actions[i];
-      if (!(prev.sa_flags & SA_SIGINFO) && prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN)
-         prev.sa_handler(sig);
-   }
-   // Still here: end the way the signal ends a process by default.
-   signal(sig, SIG_DFL);
+   struct sigaction dfl = {};
+   dfl.sa_handler = SIG_DFL;
+   sigemptyset(&dfl.sa_mask);
+   sigaction(sig, &dfl, nullptr);
+   sigset_t unblock;
+   sigemptyset(&unblock);
+   sigaddset(&unblock, sig);
+   pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
    raise(sig);
+   _exit(128 + sig);   // not reached
 }
 
-void catch_signals()
+// The first end signal: the terminal back at once, the request kept for the
+// frame loop.  A second one: the program ends now.
+void on_end_signal(int sig)
 {
-   for (int i = 0; i < signal_count; i++) {
-      struct sigaction action = {};
-      action.sa_handler = on_signal;
-      // Not blocked while handled: the library's handler, and the default
-      // action after it, end the process with raise() and expect it to
-      // take effect at once (the library aborts when it returns).
-      action.sa_flags = SA_NODEFER;
-      sigemptyset(&action.sa_mask);
-      sigaction(caught_signals[i], &action, &previous_actions[i]);
-      // A signal the caller chose to ignore stays ignored.
-      if (!(previous_actions[i].sa_flags & SA_SIGINFO) && previous_actions[i].sa_handler == SIG_IGN)
-         sigaction(caught_signals[i], &previous_actions[i], nullptr);
-   }
+   int saved_errno = errno;
+   restore_terminal();
+   if (end_requested)
+      die_by(sig);
+   end_requested = sig;
+   errno = saved_errno;
 }
 
 void start_stdin()
 {
    stdin_started = true;
-   catch_signals();
+   if (!end_signals_caught)
+      catch_end_signals();
    if (!isatty(STDIN_FILENO))
       return;
    std::atexit(restore_terminal);
@@ -265,6 +276,34 @@ bool window_key_waiting()
 }
 
 }   // namespace
+
+void catch_end_signals()
+{
+   end_signals_caught = true;
+   (void)ignored_signals_noted;
+   for (int i = 0; i < end_signal_count; i++) {
+      struct sigaction action = {};
+      // Ignored again where the library put its handler in place of SIG_IGN.
+      action.sa_handler = ignored_at_start[i] ? SIG_IGN : on_end_signal;
+      sigemptyset(&action.sa_mask);
+      // Every end signal waits while one is handled: the second sees the first's mark.
+      for (int other : end_signals)
+         sigaddset(&action.sa_mask, other);
+      action.sa_flags = SA_RESTART;
+      sigaction(end_signals[i], &action, nullptr);
+   }
+}
+
+int end_signal()
+{
+   return end_requested;
+}
+
+void end_by_signal(int sig)
+{
+   restore_terminal();
+   die_by(sig);
+}
 
 int kbhit()
 {

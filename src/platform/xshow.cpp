@@ -1,6 +1,9 @@
 #include "xshow.h"
 
 #include <allegro.h>
+// _xwin, the library's X driver record, and its lock: the header the
+// library installs for programs that reach its X side (after allegro.h).
+#include <xalleg.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -10,21 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
-
-// The library's X driver record begins with its connection, a lock count,
-// the screen number and the window it draws in (xalleg.h, all 4.x
-// versions).  Only the window is taken from it, and only after checking it
-// on a connection of our own.  Weak: a build of the library without an X
-// driver has no such record.
-extern "C" {
-struct xwin_head {
-   Display *display;
-   volatile int lock_count;
-   int screen;
-   Window window;
-};
-extern xwin_head _xwin __attribute__((weak));
-}
+#include <string>
 
 namespace {
 
@@ -96,14 +85,23 @@ bool xshow_open(int x, int y, int w, int rows, int repeat, int mode_w, int mode_
    const char *choice = std::getenv("TUBEFX_PRESENT");
    if (choice && std::strcmp(choice, "library") == 0)
       return false;
-   if (&_xwin == nullptr || !_xwin.display || !_xwin.window || gfx_driver == nullptr)
+   if (gfx_driver == nullptr || (gfx_driver->id != GFX_XWINDOWS && gfx_driver->id != GFX_XWINDOWS_FULLSCREEN))
       return false;
-   if (gfx_driver->id != GFX_XWINDOWS && gfx_driver->id != GFX_XWINDOWS_FULLSCREEN)
+   // The library's connection and window, read under its lock (its event
+   // thread uses them); only the window is used, on a connection of our own,
+   // and only after checking it there.
+   std::string name;
+   XLOCK();
+   if (_xwin.display && _xwin.window) {
+      name = DisplayString(_xwin.display);
+      win = _xwin.window;
+   }
+   XUNLOCK();
+   if (name.empty())
       return false;
-   dpy = XOpenDisplay(DisplayString(_xwin.display));
+   dpy = XOpenDisplay(name.c_str());
    if (!dpy)
       return false;
-   win = _xwin.window;
    XWindowAttributes a;
    bool ok = without_errors([&] { return XGetWindowAttributes(dpy, win, &a) != 0; }) && a.width == mode_w &&
              a.height == mode_h && a.depth == 24 && a.visual->c_class == TrueColor &&

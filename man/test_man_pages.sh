@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Checks the manual pages (man/CMakeLists.txt runs it):
+#   - each renders with man -l and groff's warnings on, and none comes;
+#   - tubefx(3) names every public routine of <tubefx/core.h> and
+#     <tubefx/effects.h>;
+#   - tube_demo(6) names every option its --help names and every
+#     environment variable the program and the library read (getenv in src/).
+#
+#   test_man_pages.sh <source dir> <dir of the configured pages> [tube_demo]
+set -euo pipefail
+source=$1 pages=$2 demo=${3:-}
+
+failed=0
+fail() {
+   echo "test_man_pages: $*" >&2
+   failed=1
+}
+
+command -v man >/dev/null || { echo "test_man_pages: skipped: no man (Debian package man-db)"; exit 77; }
+
+# The page as a reader sees it, 80 columns, plain text; what man and groff
+# complain of goes to $2.
+render() {
+   LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 MAN_KEEP_FORMATTING=0 \
+      man --warnings -E UTF-8 -l "$1" 2>"$2" | col -b
+}
+
+check_page() {
+   local page=$1 text warnings
+   warnings=$(mktemp)
+   text=$(render "$page" "$warnings")
+   if [ -s "$warnings" ]; then
+      fail "$(basename "$page") renders with warnings:"
+      cat "$warnings" >&2
+   fi
+   rm -f "$warnings"
+   [ -n "$text" ] || fail "$(basename "$page") renders empty"
+   printf '%s\n' "$text"
+}
+
+# ---- tubefx(3) ----------------------------------------------------------------
+lib_text=$(check_page "$pages/tubefx.3")
+# The public routines: every TUBEFX_API declaration's name.
+routines=$(sed -n 's/^TUBEFX_API[^(]*[ *]\([a-z_0-9]*\)(.*/\1/p' \
+   "$source/src/effects/core.h" "$source/src/effects/effects.h" | sort -u)
+[ "$(wc -l <<<"$routines")" -ge 20 ] || fail "found only these routines in the headers: $routines"
+for r in $routines; do
+   grep -qw -- "$r" <<<"$lib_text" || fail "tubefx(3) does not name $r"
+done
+
+# ---- tube_demo(6) ---------------------------------------------------------------
+if [ -n "$demo" ]; then
+   demo_text=$(check_page "$pages/tube_demo.6")
+   help=$("$demo" --help)
+   options=$(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u)
+   [ -n "$options" ] || fail "--help names no option: $help"
+   for o in $options; do
+      grep -q -- "$o" <<<"$demo_text" || fail "tube_demo(6) does not name $o, which --help names"
+   done
+   variables=$(grep -rhoE 'getenv\("[A-Z_0-9]+"\)' "$source/src" | sed 's/getenv("\(.*\)")/\1/' | sort -u)
+   [ -n "$variables" ] || fail "no getenv found in $source/src"
+   for v in $variables; do
+      grep -qw -- "$v" <<<"$demo_text" || fail "tube_demo(6) does not name $v, which the program reads"
+   done
+   for section in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES "EXIT STATUS"; do
+      grep -q "^$section" <<<"$demo_text" || fail "tube_demo(6) has no section $section"
+   done
+   grep -q "XMetal.pcx" <<<"$demo_text" || fail "tube_demo(6) does not name its texture"
+fi
+
+[ "$failed" -eq 0 ] || exit 1
+echo "test_man_pages: both pages render cleanly and name what they must"
