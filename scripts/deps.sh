@@ -4,14 +4,20 @@
 #   need_packages test   that, plus what the tests, fuzzer and benchmarks need
 #   need_packages cross  what the aarch64 cross build and its emulated tests
 #                        need on the host (scripts/test-arm64.sh)
+#   need_packages web    what the web page's build (the preset web) and its
+#                        browser test need (scripts/web.sh, tests/web/run.sh)
 # Installs whatever is missing (with sudo when not root).
 
-demo_packages=(build-essential cmake pkg-config liballegro4-dev)
+demo_packages=(build-essential cmake pkg-config liballegro4-dev zlib1g-dev)
 test_packages=("${demo_packages[@]}" libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils
                imagemagick strace libsdl2-dev libpixman-1-dev clang libclang-rt-14-dev valgrind
                libsdl2-gfx-dev libcairo2-dev python3-matplotlib fonts-dejavu-core
-               liballegro5-dev libgl1-mesa-dri)
+               liballegro5-dev libgl1-mesa-dri desktop-file-utils man-db)
 cross_packages=("${demo_packages[@]}" g++-aarch64-linux-gnu qemu-user)
+# Emscripten (emcc), the acorn module its optimizer loads on Node.js,
+# Chromium and the DevTools client of the browser test (for Debian's
+# /usr/bin/python3); the page's native half needs the demo's packages.
+web_packages=("${demo_packages[@]}" emscripten node-acorn chromium python3-websocket)
 
 # The aarch64 sysroot: Debian's arm64 packages that scripts/test-arm64.sh
 # downloads and unpacks under its build directory, never installs (arm64
