@@ -1,7 +1,8 @@
 # The web page: every routine of the core live in a browser, compiled to
 # WebAssembly with Emscripten (the preset `web`, in build-web/), and its
-# native twin, tubefx_web_reference.  Included by hook.cmake at the end of
-# the top-level CMakeLists.txt.
+# native twin, tubefx_web_reference.  Included at the end of the top-level
+# CMakeLists.txt when TUBEFX_WEB is on (the preset web, and the native
+# build it makes).
 #
 # build-web/page/   the page: index.html, page.js, page.css, the module
 #                   (tubefx_web.js, tubefx_web.wasm) and XMetal.png;
@@ -43,7 +44,7 @@ ExternalProject_Add(web_native
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${native}
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DTUBEFX_TESTS=OFF -DTUBEFX_INSTALL=OFF -DTUBEFX_DEMO=ON
-             -DCMAKE_PROJECT_INCLUDE=${CMAKE_CURRENT_LIST_DIR}/hook.cmake
+             -DTUBEFX_WEB=ON
   BUILD_COMMAND ${native_build}
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
