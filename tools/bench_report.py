@@ -408,13 +408,21 @@ def label_of(name, path):
     return describe(name) or name
 
 
+def measured(runs, goal, path):
+    """Whether the runs have a figure of the goal's own benchmark or of one beside it."""
+    _, ours, other, _, _, extra = goal
+    return any(runs.figure(m.format(p=path)) for m in [ours, other] + extra)
+
+
 def draw_chart(args, runs, info):
     path = info["path"]
-    cols = 4
-    rows = (len(GOALS) + cols - 1) // cols
+    # A panel for each goal the runs measured (a quick run times one size).
+    goals = [g for g in GOALS if measured(runs, g, path)] or GOALS
+    cols = min(4, len(goals))
+    rows = (len(goals) + cols - 1) // cols
     fig, axes = plt.subplots(rows, cols, figsize=(6.2 * cols, 2.9 * rows), squeeze=False)
     n = len(runs.runs)
-    for ax, goal in zip(axes.flat, GOALS):
+    for ax, goal in zip(axes.flat, goals):
         title, ours, other, kind, target, extra = goal
         ours, other = ours.format(p=path), other.format(p=path)
         names = list(dict.fromkeys([ours] + [e.format(p=path) for e in extra] + [other]))
@@ -452,7 +460,7 @@ def draw_chart(args, runs, info):
         low = min(f[1] for _, f in figs)
         top = max(f[2] for _, f in figs)
         ax.set_xlim(low / 3, top * 4)
-    for ax in list(axes.flat)[len(GOALS):]:
+    for ax in list(axes.flat)[len(goals):]:
         ax.set_axis_off()
     kind = "quick run, not for publishing; " if args.quick else ""
     fig.suptitle(f"tubefx against its floors and peers ({kind}{n} run{'s' if n != 1 else ''}, "
