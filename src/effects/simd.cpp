@@ -322,48 +322,68 @@ bool smear_rows32_simd(const picture &p, uint32_t s)
    return KERNEL(path, smear_rows32, p, s) == p.h;
 }
 
-// The batch forms' kernels exist for x86-64 alone: the sampler's gathers for
-// AVX2, the splat blocks for SSE2 (which the AVX2 path has too).
+// ---- the batch forms ------------------------------------------------------------
+// The row samplers and the splat blocks, on every path.
+
+namespace {
+
+// Row y at row 0 + y * pitch for each of the h rows, and every byte offset of
+// a pixel, y * pitch plus at most row_size, within int32.
+bool one_pitch(const picture &pic, uint32_t h, int64_t row_size, int32_t &pitch)
+{
+   const auto at = [&pic](uint32_t y) {
+      return static_cast<int64_t>(reinterpret_cast<uintptr_t>(row_bytes(pic, static_cast<int>(y))));
+   };
+   const int64_t p = h <= 1 ? 0 : pic.line ? at(1) - at(0) : static_cast<int64_t>(pic.pitch);
+   const int64_t step = p < 0 ? -p : p;
+   if (step > INT32_MAX || step * int64_t{h - 1} + row_size > INT32_MAX)
+      return false;
+   if (pic.line)
+      for (uint32_t y = 2; y < h; y++)
+         if (at(y) - at(y - 1) != p)
+            return false;
+   pitch = static_cast<int32_t>(p);
+   return true;
+}
+
+}   // namespace
+
 int sample_row16_simd(const picture &p, const wrap_side &w, const wrap_side &h, const float *xs,
                       const float *ys, int n, uint16_t *out)
 {
-#ifdef __x86_64__
-   if (simd_path() == simd_avx2)
-      return sample_row16_avx2(p, w, h, xs, ys, n, out);
-#endif
-   return 0;
+   const int path = simd_path();
+   int32_t pitch;
+   if (path == simd_none || w.size < 2 || !one_pitch(p, h.size, int64_t{w.size} * 2, pitch))
+      return 0;
+   return KERNEL(path, sample_row16, row_bytes(p, 0), pitch, w, h, xs, ys, n, out);
 }
 
 int sample_row32_simd(const picture &p, const wrap_side &w, const wrap_side &h, const float *xs,
                       const float *ys, int n, uint32_t *out)
 {
-#ifdef __x86_64__
-   if (simd_path() == simd_avx2)
-      return sample_row32_avx2(p, w, h, xs, ys, n, out);
-#endif
-   return 0;
+   const int path = simd_path();
+   int32_t pitch;
+   if (path == simd_none || !one_pitch(p, h.size, int64_t{w.size} * 4, pitch))
+      return 0;
+   return KERNEL(path, sample_row32, row_bytes(p, 0), pitch, w, h, xs, ys, n, out);
 }
 
 bool splat_blocks16_simd(const splat_block *blocks, int n, uint32_t colour)
 {
-#ifdef __x86_64__
-   if (simd_path() == simd_sse2 || simd_path() == simd_avx2) {
-      splat_blocks16_sse2(blocks, n, colour);
-      return true;
-   }
-#endif
-   return false;
+   const int path = simd_path();
+   if (path == simd_none)
+      return false;
+   KERNEL(path, splat_blocks16, blocks, n, colour);
+   return true;
 }
 
 bool splat_blocks32_simd(const splat_block *blocks, int n, uint32_t colour)
 {
-#ifdef __x86_64__
-   if (simd_path() == simd_sse2 || simd_path() == simd_avx2) {
-      splat_blocks32_sse2(blocks, n, colour);
-      return true;
-   }
-#endif
-   return false;
+   const int path = simd_path();
+   if (path == simd_none)
+      return false;
+   KERNEL(path, splat_blocks32, blocks, n, colour);
+   return true;
 }
 
 #endif

@@ -54,10 +54,9 @@ int set_simd_path(int path);
 // out starts inside a row it reads, past that row's first pixel, the scalar
 // loop reads pixels it has just written, and so does the row function.
 
-// The batch forms (batch.h) use kernels of some paths only, and say so
-// otherwise: the row samplers return how many of the row's samples they did
-// (0 when none: the caller's scalar loop does those from the returned count
-// on), the splat blocks false when they drew nothing.
+// The batch forms (batch.h): the row samplers return how many of the row's
+// samples they did (0 when none: the caller's scalar loop does those from
+// the returned count on), the splat blocks false when they drew nothing.
 struct wrap_side;
 struct splat_block;
 
@@ -93,15 +92,16 @@ bool smear_rows16_simd(const picture &p, uint32_t s);
 bool smear_rows32_simd(const picture &p, uint32_t s);
 
 // out[i] = sample_wrap16 / sample_wrap32 (p, xs[i], ys[i]) for i below the
-// returned count (AVX2 gathers; 0 on other paths or for row tables the
-// gathers cannot follow).
+// returned count, a multiple of the vector's 32-bit lanes: the pixels
+// fetched with AVX2's gathers, lane by lane on SSE2 and NEON.  0 for a
+// 16-bit picture 1 pixel wide and for rows that do not lie at one pitch or
+// lie too far apart for 32-bit offsets.
 int sample_row16_simd(const picture &p, const wrap_side &w, const wrap_side &h, const float *xs,
                       const float *ys, int n, uint16_t *out);
 int sample_row32_simd(const picture &p, const wrap_side &w, const wrap_side &h, const float *xs,
                       const float *ys, int n, uint32_t *out);
 
-// splat16 / splat32 of colour at each of the n blocks, in order (SSE2, also
-// on the AVX2 path; false on other paths).
+// splat16 / splat32 of colour at each of the n blocks, in order.
 bool splat_blocks16_simd(const splat_block *blocks, int n, uint32_t colour);
 bool splat_blocks32_simd(const splat_block *blocks, int n, uint32_t colour);
 
@@ -119,6 +119,16 @@ int fade_row32_sse2(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, 
 // below one vector of pixels; the rows must not share bytes.
 int smear_rows16_sse2(const picture &p, uint32_t s);
 int smear_rows32_sse2(const picture &p, uint32_t s);
+// The row samplers read rows at pitch bytes from one another from base (row
+// 0), each offset y * pitch + x * pixel size within int32; a 16-bit picture
+// at least 2 pixels wide.
+int sample_row16_sse2(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
+                      const float *xs, const float *ys, int n, uint16_t *out);
+int sample_row32_sse2(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
+                      const float *xs, const float *ys, int n, uint32_t *out);
+// Every block done.
+void splat_blocks16_sse2(const splat_block *blocks, int n, uint32_t colour);
+void splat_blocks32_sse2(const splat_block *blocks, int n, uint32_t colour);
 
 int blend_row16_avx2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s);
 int blend_row32_avx2(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s);
@@ -128,6 +138,12 @@ int fade_row16_avx2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, 
 int fade_row32_avx2(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step);
 int smear_rows16_avx2(const picture &p, uint32_t s);
 int smear_rows32_avx2(const picture &p, uint32_t s);
+int sample_row16_avx2(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
+                      const float *xs, const float *ys, int n, uint16_t *out);
+int sample_row32_avx2(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
+                      const float *xs, const float *ys, int n, uint32_t *out);
+void splat_blocks16_avx2(const splat_block *blocks, int n, uint32_t colour);
+void splat_blocks32_avx2(const splat_block *blocks, int n, uint32_t colour);
 
 int blend_row16_neon(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s);
 int blend_row32_neon(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s);
@@ -137,6 +153,12 @@ int fade_row16_neon(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, 
 int fade_row32_neon(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step);
 int smear_rows16_neon(const picture &p, uint32_t s);
 int smear_rows32_neon(const picture &p, uint32_t s);
+int sample_row16_neon(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
+                      const float *xs, const float *ys, int n, uint16_t *out);
+int sample_row32_neon(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
+                      const float *xs, const float *ys, int n, uint32_t *out);
+void splat_blocks16_neon(const splat_block *blocks, int n, uint32_t colour);
+void splat_blocks32_neon(const splat_block *blocks, int n, uint32_t colour);
 
 #else
 

@@ -3,6 +3,9 @@
 // simd_kernels.inl.
 #include <immintrin.h>
 
+#include <cstring>
+
+#include "batch.h"
 #include "simd.h"
 
 namespace tubefx {
@@ -11,6 +14,7 @@ namespace {
 
 using vec16 = __m256i;
 using vec32 = __m256i;
+using vecf = __m256;
 constexpr int lanes16 = 16, lanes32 = 8;
 
 inline __m256i load16(const uint16_t *p)
@@ -74,6 +78,15 @@ inline __m256i sra16(__m256i a)
    return _mm256_srai_epi16(a, k);
 }
 
+inline __m256i as16(__m256i v)
+{
+   return v;
+}
+inline __m256i as32(__m256i v)
+{
+   return v;
+}
+
 inline __m256i set1_32(uint32_t x)
 {
    return _mm256_set1_epi32(static_cast<int>(x));
@@ -94,13 +107,40 @@ inline __m256i or32(__m256i a, __m256i b)
 {
    return _mm256_or_si256(a, b);
 }
+inline __m256i xor32(__m256i a, __m256i b)
+{
+   return _mm256_xor_si256(a, b);
+}
+inline __m256i clear32(__m256i a, __m256i m)
+{
+   return _mm256_andnot_si256(m, a);
+}
+inline __m256i set4_32(uint32_t x0, uint32_t x1, uint32_t x2, uint32_t x3)
+{
+   const int a = static_cast<int>(x0), b = static_cast<int>(x1), c = static_cast<int>(x2),
+             d = static_cast<int>(x3);
+   return _mm256_setr_epi32(a, b, c, d, a, b, c, d);
+}
 inline __m256i mullo32(__m256i a, __m256i b)
 {
    return _mm256_mullo_epi32(a, b);
 }
+// The products of the even lanes and of the odd lanes, their high halves
+// interleaved back.
+inline __m256i mulhi32u(__m256i a, __m256i b)
+{
+   const __m256i even = _mm256_mul_epu32(a, b);
+   const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(a, 32), _mm256_srli_epi64(b, 32));
+   return _mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0xAA);
+}
 inline __m256i cmpeq32(__m256i a, __m256i b)
 {
    return _mm256_cmpeq_epi32(a, b);
+}
+template <int k>
+inline __m256i sll32(__m256i a)
+{
+   return _mm256_slli_epi32(a, k);
 }
 template <int k>
 inline __m256i srl32(__m256i a)
@@ -111,6 +151,80 @@ template <int k>
 inline __m256i sra32(__m256i a)
 {
    return _mm256_srai_epi32(a, k);
+}
+inline __m256i select32(__m256i m, __m256i a, __m256i b)
+{
+   return _mm256_blendv_epi8(b, a, m);
+}
+inline bool any32(__m256i m)
+{
+   return !_mm256_testz_si256(m, m);
+}
+
+inline __m256 loadf(const float *p)
+{
+   return _mm256_loadu_ps(p);
+}
+inline __m256 set1f(float x)
+{
+   return _mm256_set1_ps(x);
+}
+inline __m256 mulf(__m256 a, __m256 b)
+{
+   return _mm256_mul_ps(a, b);
+}
+inline __m256 subf(__m256 a, __m256 b)
+{
+   return _mm256_sub_ps(a, b);
+}
+inline __m256 roundzf(__m256 a)
+{
+   return _mm256_round_ps(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+}
+inline __m256i cvttf(__m256 a)
+{
+   return _mm256_cvttps_epi32(a);
+}
+
+inline __m256i gather32(const unsigned char *base, __m256i off)
+{
+   return _mm256_i32gather_epi32(reinterpret_cast<const int *>(base), off, 1);
+}
+// The pack works within each 128-bit half; the halves are packed together.
+inline void store_narrow16(uint16_t *p, __m256i v)
+{
+   _mm_storeu_si128(reinterpret_cast<__m128i *>(p),
+                    _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+}
+
+// A block in the lower 128-bit half (SSE4.1 forms, VEX-encoded), the upper
+// half 0.
+inline __m256i load_block16(const uint16_t *top, const uint16_t *bottom)
+{
+   int t, b;
+   std::memcpy(&t, top, 4);
+   std::memcpy(&b, bottom, 4);
+   return _mm256_zextsi128_si256(
+      _mm_cvtepu16_epi32(_mm_unpacklo_epi32(_mm_cvtsi32_si128(t), _mm_cvtsi32_si128(b))));
+}
+inline __m256i load_block32(const uint32_t *top, const uint32_t *bottom)
+{
+   return _mm256_zextsi128_si256(
+      _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(top)),
+                         _mm_loadl_epi64(reinterpret_cast<const __m128i *>(bottom))));
+}
+inline void store_block16(uint16_t *top, uint16_t *bottom, __m256i v)
+{
+   const __m128i w = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_castsi256_si128(v));
+   const int t = _mm_cvtsi128_si32(w), b = _mm_extract_epi32(w, 1);
+   std::memcpy(top, &t, 4);
+   std::memcpy(bottom, &b, 4);
+}
+inline void store_block32(uint32_t *top, uint32_t *bottom, __m256i v)
+{
+   const __m128i w = _mm256_castsi256_si128(v);
+   _mm_storel_epi64(reinterpret_cast<__m128i *>(top), w);
+   _mm_storel_epi64(reinterpret_cast<__m128i *>(bottom), _mm_unpackhi_epi64(w, w));
 }
 
 // v + i * step for i = first .. first + 3 in the lower 128-bit half, and

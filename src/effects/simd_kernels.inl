@@ -11,6 +11,7 @@
 //   vec16, vec32          a vector of lanes16 16-bit lanes, of lanes32 32-bit
 //                         lanes (the same register type may serve both)
 //   lanes16, lanes32      constexpr int: the lane counts, lanes16 = 2 * lanes32
+//   vecf                  a vector of lanes32 float lanes
 // Memory, unaligned:
 //   load16(const uint16_t *p), load32(const uint32_t *p)
 //                         lane i = p[i]
@@ -30,13 +31,47 @@
 //                         right, arithmetic right
 // On 32-bit lanes, wrapping modulo 2^32; "signed" reads a lane as int32_t:
 //   set1_32(uint32_t x)   every lane x
-//   add32(a, b), sub32(a, b), and32(a, b), or32(a, b)
+//   set4_32(x0, x1, x2, x3)
+//                         lane i the uint32_t x(i mod 4)
+//   add32(a, b), sub32(a, b), and32(a, b), or32(a, b), xor32(a, b)
+//   clear32(a, m)         a & ~m
 //   mullo32(a, b)         the low 32 bits of a * b; every b passed here is
-//                         within 0..256
+//                         within 0..65535
+//   mulhi32u(a, b)        the high 32 bits of the unsigned 64-bit product a * b
 //   cmpeq32(a, b)         0xFFFFFFFF where a == b, else 0
-//   srl32<k>(a), sra32<k>(a)
-//                         logical, arithmetic right shift by the constant k
-//                         (1..31)
+//   sll32<k>(a), srl32<k>(a), sra32<k>(a)
+//                         shift by the constant k (1..31): left, logical
+//                         right, arithmetic right
+//   select32(m, a, b)     a where m is 0xFFFFFFFF, b where it is 0 (every
+//                         lane of m one or the other)
+//   any32(m)              bool: some lane of m is not 0
+// On lanes32 float lanes (vecf), IEEE single precision, rounded to nearest:
+//   loadf(const float *p) lane i = p[i], unaligned
+//   set1f(float x)        every lane x
+//   mulf(a, b), subf(a, b)
+//   roundzf(a)            a rounded toward zero to a whole number; NaN and
+//                         infinities stay as they are
+//   cvttf(a)              vec32: trunc(a) as int32_t where |a| < 2^31, else
+//                         0x80000000 (NaN too), as x86's conversion gives
+// Gathers and narrow stores:
+//   gather32(const unsigned char *base, vec32 off)
+//                         lane i = the 32-bit word at base + off[i], off[i]
+//                         read as signed, unaligned
+//   store_narrow16(uint16_t *p, vec32 v)
+//                         p[i] = lane i for i < lanes32, every lane within
+//                         0..65535
+// The 2 x 2 block of a splat, in lanes 0-3 (the lanes above 3 of a wider
+// vector hold any value): top[0], top[1], bottom[0], bottom[1]:
+//   load_block16(const uint16_t *top, const uint16_t *bottom)
+//   load_block32(const uint32_t *top, const uint32_t *bottom)
+//                         those four pixels, one a 32-bit lane
+//   store_block16(uint16_t *top, uint16_t *bottom, vec32 v)
+//   store_block32(uint32_t *top, uint32_t *bottom, vec32 v)
+//                         lanes 0-3 written back there (16-bit: each lane
+//                         within 0..65535)
+// Reinterpretation, free:
+//   as16(vec32 v), as32(vec16 v)
+//                         the same bits read as the other lane width
 // Running values of a fade row, v + i * step modulo 2^32 for pixel i:
 //   ramp32(v, step)       lane i holds pixel i's value (i < lanes32)
 //   ramp32_pair(v, step, vec32 &lo, vec32 &hi)
@@ -67,6 +102,18 @@
 //
 // 32-bit kernels follow the scalar lanes exactly on 32-bit lanes: red+blue
 // (& 0x00FF00FF) and green (& 0x0000FF00), p = d * s, a + trunc_shift(p, 8).
+//
+// The batch forms (batch.h) work on 32-bit lanes, one pixel a lane: a 32-bit
+// pixel as it is, a 5-6-5 pixel in its spread form (packed.h), blended as
+// blend_spread16 blends it.  Their steps are the scalar code's, lane by lane.
+
+// p / 2^k truncated toward zero per lane, p read as signed (trunc_shift of
+// packed.h): 2^k - 1 added where p is negative.
+template <int k>
+inline vec32 trunc_shift32(vec32 p)
+{
+   return sra32<k>(add32(p, srl32<32 - k>(sra32<31>(p))));
+}
 
 // blend16 of lanes16 pixels; s the scaled weights (0..32) per lane, s6 = s << 6.
 inline vec16 blend_lanes16(vec16 a, vec16 b, vec16 s, vec16 s6)
@@ -89,34 +136,74 @@ inline vec16 blend_lanes16(vec16 a, vec16 b, vec16 s, vec16 s6)
    return add16(add16(a, red), add16(green, blue));
 }
 
-// blend32 of lanes32 pixels; s the scaled weights (0..256) per lane.
+// blend32 of lanes32 pixels; s the scaled weights (0..256) per lane.  This is
+// the one 32-bit blend of the kernels: the rows, the smears, the sampler and
+// the splats all use it.
 inline vec32 blend_lanes32(vec32 a, vec32 b, vec32 s)
 {
    const vec32 m_rb = set1_32(0x00FF00FF), m_g = set1_32(0x0000FF00);
    const vec32 p1 = mullo32(sub32(and32(b, m_rb), and32(a, m_rb)), s);
    const vec32 p2 = mullo32(sub32(and32(b, m_g), and32(a, m_g)), s);
-   // trunc_shift(p1, 8): 255 added where p1 is negative; p2 is a multiple of
-   // 256, so its shift is exact.
-   const vec32 q1 = sra32<8>(add32(p1, srl32<24>(sra32<31>(p1))));
+   // p2 is a multiple of 256, so its shift is exact.
+   const vec32 q1 = trunc_shift32<8>(p1);
    const vec32 q2 = sra32<8>(p2);
    return or32(and32(add32(a, q1), m_rb), and32(add32(a, q2), m_g));
 }
 
-int blend_kernel16(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s)
+// spread16 of the 5-6-5 pixel in the low half of each lane (high half 0).
+inline vec32 spread_lanes16(vec32 v)
 {
-   const vec16 vs = set1_16(s), vs6 = set1_16(s << 6);
-   int x = 0;
-   for (; x + lanes16 <= n; x += lanes16)
-      store16(out + x, blend_lanes16(load16(a + x), load16(b + x), vs, vs6));
-   return x;
+   return and32(or32(v, sll32<16>(v)), set1_32(0x07E0F81F));
 }
 
-int blend_kernel32(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s)
+// pack16 of each lane: red and blue from the low half, green from bits 21-26.
+inline vec32 pack_lanes16(vec32 r)
 {
-   const vec32 vs = set1_32(s);
+   return or32(and32(r, set1_32(0xF81F)), and32(srl32<16>(r), set1_32(0x07E0)));
+}
+
+// blend_spread16 of lanes32 spread pixels, s the scaled weights (0..32) per
+// lane: sa + trunc_shift((sb - sa) * s, 5).  The one 16-bit blend on spread
+// lanes: the sampler and the splats use it.
+inline vec32 blend_spread_lanes16(vec32 sa, vec32 sb, vec32 s)
+{
+   return add32(sa, trunc_shift32<5>(mullo32(sub32(sb, sa), s)));
+}
+
+// The pixel-type twins of the memory operations.
+inline vec16 load_px(const uint16_t *p)
+{
+   return load16(p);
+}
+inline vec32 load_px(const uint32_t *p)
+{
+   return load32(p);
+}
+inline void store_px(uint16_t *p, vec16 v)
+{
+   store16(p, v);
+}
+inline void store_px(uint32_t *p, vec32 v)
+{
+   store32(p, v);
+}
+
+// ---- the rows ----------------------------------------------------------------
+
+// blend16 / blend32 of whole vectors, s the scaled weight.
+template <class T>
+int blend_kernel(const T *a, const T *b, T *out, int n, uint32_t s)
+{
    int x = 0;
-   for (; x + lanes32 <= n; x += lanes32)
-      store32(out + x, blend_lanes32(load32(a + x), load32(b + x), vs));
+   if constexpr (sizeof(T) == 2) {
+      const vec16 vs = set1_16(s), vs6 = set1_16(s << 6);
+      for (; x + lanes16 <= n; x += lanes16)
+         store_px(out + x, blend_lanes16(load_px(a + x), load_px(b + x), vs, vs6));
+   } else {
+      const vec32 vs = set1_32(s);
+      for (; x + lanes32 <= n; x += lanes32)
+         store_px(out + x, blend_lanes32(load_px(a + x), load_px(b + x), vs));
+   }
    return x;
 }
 
@@ -188,12 +275,8 @@ inline void smear_block(T *const *rows, int x, int skip, bool first, vec *left, 
 {
    vec c[smear_groups][lanes];
    for (int g = 0; g < smear_groups; g++) {
-      for (int i = 0; i < lanes; i++) {
-         if constexpr (sizeof(T) == 2)
-            c[g][i] = load16(rows[g * lanes + i] + x);
-         else
-            c[g][i] = load32(rows[g * lanes + i] + x);
-      }
+      for (int i = 0; i < lanes; i++)
+         c[g][i] = load_px(rows[g * lanes + i] + x);
       if constexpr (sizeof(T) == 2)
          transpose16(c[g]);
       else
@@ -207,15 +290,12 @@ inline void smear_block(T *const *rows, int x, int skip, bool first, vec *left, 
          c[g][j] = left[g];
       }
    for (int g = 0; g < smear_groups; g++) {
-      if constexpr (sizeof(T) == 2) {
+      if constexpr (sizeof(T) == 2)
          transpose16(c[g]);
-         for (int i = 0; i < lanes; i++)
-            store16(rows[g * lanes + i] + x, c[g][i]);
-      } else {
+      else
          transpose32(c[g]);
-         for (int i = 0; i < lanes; i++)
-            store32(rows[g * lanes + i] + x, c[g][i]);
-      }
+      for (int i = 0; i < lanes; i++)
+         store_px(rows[g * lanes + i] + x, c[g][i]);
    }
 }
 
@@ -263,16 +343,164 @@ int smear_kernel32(const picture &p, uint32_t s)
       p, [vs](vec32 left, vec32 p) { return blend_lanes32(p, left, vs); });
 }
 
+// ---- sample_wrap_row16/32: lanes32 positions a step ---------------------------
+// The pixels are fetched with gathers from rows at one pitch from base
+// (row 0), byte offsets y * pitch + x * pixel size within int32 (simd.cpp
+// checks both); lane for lane each step gives what sample_wrap16 /
+// sample_wrap32 give.
+
+// trunc(v) & 0xFFFF for every float.  r = v - trunc(v / 65536) * 65536 is
+// exact (v / 65536 and the product are, where it matters: below 1 the
+// quotient truncates to 0 and r is v; the difference by Sterbenz's lemma),
+// below 65536 in magnitude and of v's sign, so trunc(v) = trunc(v / 65536) *
+// 65536 + trunc(r) and the conversion of r keeps the low 16 bits of the exact
+// whole number however large v is.  NaN and infinities end as NaN, whose
+// conversion gives 0x80000000, low bits 0.
+inline vec32 whole16(vecf v)
+{
+   const vecf t = roundzf(mulf(v, set1f(0x1p-16f)));
+   const vecf r = subf(v, mulf(t, set1f(65536.0f)));
+   return and32(cvttf(r), set1_32(0xFFFF));
+}
+
+// The scaled weight of the fraction of v for a T: scale5(trunc(v * 32) & 31)
+// or scale8(trunc(v * 256) & 255), scale5 (scale8) of the weights that can
+// occur being f + ((f + 1) >> 5) (>> 8).  Where v * 32 (256) leaves the int32
+// range, cvttf gives 0x80000000, and the exact whole number (a float that
+// large is a multiple of 256) has low bits 0 as well; NaN and infinities 0.
+template <class T>
+inline vec32 weight_lanes(vecf v)
+{
+   constexpr int bits = sizeof(T) == 2 ? 5 : 8;
+   const vec32 f = and32(cvttf(mulf(v, set1f(float(1 << bits)))), set1_32((1u << bits) - 1));
+   return add32(f, srl32<bits>(add32(f, set1_32(1))));
+}
+
+// The constants of one side (a wrap_side, batch.h).
+struct side_lanes {
+   vec32 size, d, c, mask;
+   bool pow2;
+};
+
+inline side_lanes lanes_of(const wrap_side &s)
+{
+   return {set1_32(s.size), set1_32(s.d), set1_32(s.c), set1_32(s.d - 1), s.pow2};
+}
+
+// u mod d for u = 0..65535 (wrap_mod): ((c * u mod 2^32) * d) >> 32, or a
+// mask for powers of two.
+inline vec32 wrap_lanes(vec32 u, const side_lanes &s)
+{
+   if (s.pow2)
+      return and32(u, s.mask);
+   return mulhi32u(mullo32(s.c, u), s.d);
+}
+
+// The next column (row), 0 after the last.
+inline vec32 next_lanes(vec32 i, const side_lanes &s)
+{
+   const vec32 n = add32(i, set1_32(1));
+   return clear32(n, cmpeq32(n, s.size));
+}
+
+// Pixels x0 and x1 of the rows at byte offsets `row` from base, for x0 < w
+// (w >= 2): the 32-bit word at x0 holds both, but at the last column (`edge`)
+// it would pass the row's end, so there the word at x0 - 1 gives x0 in its
+// high half and the row's first word gives x1 = 0.
+inline void pair16(const unsigned char *base, vec32 row, vec32 x0, vec32 edge, bool any_edge, vec32 &p0,
+                   vec32 &p1)
+{
+   const vec32 low = set1_32(0xFFFF);
+   const vec32 word = gather32(base, add32(row, sll32<1>(add32(x0, edge))));
+   p0 = and32(word, low);
+   p1 = srl32<16>(word);
+   if (any_edge) {
+      const vec32 first = and32(gather32(base, row), low);
+      p0 = select32(edge, p1, p0);
+      p1 = select32(edge, first, p1);
+   }
+}
+
+template <class T>
+int sample_kernel(const unsigned char *base, int32_t pitch, const wrap_side &ws, const wrap_side &hs,
+                  const float *xs, const float *ys, int n, T *out)
+{
+   const side_lanes w = lanes_of(ws), h = lanes_of(hs);
+   const vec32 vpitch = set1_32(static_cast<uint32_t>(pitch));
+   int i = 0;
+   for (; i + lanes32 <= n; i += lanes32) {
+      const vecf x = loadf(xs + i), y = loadf(ys + i);
+      const vec32 x0 = wrap_lanes(whole16(x), w);
+      const vec32 y0 = wrap_lanes(whole16(y), h), y1 = next_lanes(y0, h);
+      const vec32 sx = weight_lanes<T>(x), sy = weight_lanes<T>(y);
+      // y0 and y1 lie within 0..65535.
+      const vec32 top_row = mullo32(vpitch, y0), bottom_row = mullo32(vpitch, y1);
+      if constexpr (sizeof(T) == 2) {
+         const vec32 edge = cmpeq32(x0, set1_32(ws.size - 1));
+         const bool any_edge = any32(edge);
+         vec32 a, b, c, d;
+         pair16(base, top_row, x0, edge, any_edge, a, b);
+         pair16(base, bottom_row, x0, edge, any_edge, c, d);
+         // Both rows across with sx, then top toward bottom with sy;
+         // spread16(pack16(r)) is r & 0x07E0F81F.
+         const vec32 m = set1_32(0x07E0F81F);
+         const vec32 top = and32(blend_spread_lanes16(spread_lanes16(a), spread_lanes16(b), sx), m);
+         const vec32 bottom = and32(blend_spread_lanes16(spread_lanes16(c), spread_lanes16(d), sx), m);
+         store_narrow16(out + i, pack_lanes16(blend_spread_lanes16(top, bottom, sy)));
+      } else {
+         const vec32 c0 = sll32<2>(x0), c1 = sll32<2>(next_lanes(x0, w));
+         const vec32 a = gather32(base, add32(top_row, c0)), b = gather32(base, add32(top_row, c1));
+         const vec32 c = gather32(base, add32(bottom_row, c0)), d = gather32(base, add32(bottom_row, c1));
+         store32(out + i, blend_lanes32(blend_lanes32(a, b, sx), blend_lanes32(c, d, sx), sy));
+      }
+   }
+   return i;
+}
+
+// ---- splats16/32: one block a step ---------------------------------------------
+// The four pixels of a block in lanes 0-3, top-left, top-right, bottom-left,
+// bottom-right, each moved toward the colour by its weight exactly as
+// splat16 / splat32 move it (splat.h).  The four pixels of one block are
+// distinct, so the order in which splat16 rewrites them does not matter
+// within a block; blocks are done one after another, so a splat sees what
+// the splats before it wrote.
+template <class T>
+void splat_kernel(const splat_block *blocks, int n, uint32_t colour)
+{
+   constexpr bool wide = sizeof(T) == 4;
+   constexpr uint32_t top = wide ? 256 : 32;   // M + 1, M the largest fraction
+   constexpr int shift = wide ? 8 : 5;
+   // The weights ((M - fx) or fx) * ((M - fy) or fy) >> shift in the lanes'
+   // order, M - f being (~f) + top; they never exceed 254 (30), where
+   // scale8 (scale5) leaves a weight as it is.
+   const vec32 flip_x = set4_32(~0u, 0, ~0u, 0), top_x = set4_32(top, 0, top, 0);
+   const vec32 flip_y = set4_32(~0u, ~0u, 0, 0), top_y = set4_32(top, top, 0, 0);
+   const vec32 c = wide ? set1_32(colour) : spread_lanes16(set1_32(colour & 0xFFFF));
+   for (int i = 0; i < n; i++) {
+      const splat_block &b = blocks[i];
+      T *const t = reinterpret_cast<T *>(b.top), *const u = reinterpret_cast<T *>(b.bottom);
+      const vec32 ax = add32(xor32(set1_32(b.fx), flip_x), top_x);
+      const vec32 ay = add32(xor32(set1_32(b.fy), flip_y), top_y);
+      // Both factors lie below 256 in the low half of their lane, 0 above,
+      // so the 16-bit products are the lanes' products.
+      const vec32 s = srl32<shift>(as32(mullo16(as16(ax), as16(ay))));
+      if constexpr (wide)
+         store_block32(t, u, blend_lanes32(load_block32(t, u), c, s));
+      else
+         store_block16(t, u, pack_lanes16(blend_spread_lanes16(spread_lanes16(load_block16(t, u)), c, s)));
+   }
+}
+
 // The exported kernels name_isa of simd.h, for the including file's
 // instruction set.
 #define SIMD_ENTRY_POINTS(isa) \
    int blend_row16_##isa(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s) \
    { \
-      return blend_kernel16(a, b, out, n, s); \
+      return blend_kernel(a, b, out, n, s); \
    } \
    int blend_row32_##isa(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s) \
    { \
-      return blend_kernel32(a, b, out, n, s); \
+      return blend_kernel(a, b, out, n, s); \
    } \
    int tint_row16_##isa(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s) \
    { \
@@ -299,4 +527,22 @@ int smear_kernel32(const picture &p, uint32_t s)
    int smear_rows32_##isa(const picture &p, uint32_t s) \
    { \
       return smear_kernel32(p, s); \
+   } \
+   void splat_blocks16_##isa(const splat_block *blocks, int n, uint32_t colour) \
+   { \
+      splat_kernel<uint16_t>(blocks, n, colour); \
+   } \
+   void splat_blocks32_##isa(const splat_block *blocks, int n, uint32_t colour) \
+   { \
+      splat_kernel<uint32_t>(blocks, n, colour); \
+   } \
+   int sample_row16_##isa(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h, \
+                          const float *xs, const float *ys, int n, uint16_t *out) \
+   { \
+      return sample_kernel(base, pitch, w, h, xs, ys, n, out); \
+   } \
+   int sample_row32_##isa(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h, \
+                          const float *xs, const float *ys, int n, uint32_t *out) \
+   { \
+      return sample_kernel(base, pitch, w, h, xs, ys, n, out); \
    }

@@ -3,17 +3,21 @@
 // the kernels themselves are simd_kernels.inl.
 #include <arm_neon.h>
 
+#include <cstring>
+
+#include "batch.h"
 #include "simd.h"
 
 namespace tubefx {
 
 namespace {
 
-// One register type for both lane widths, as on x86: the kernels pass a
-// vec16 where a vec32 is wanted only through these ops, and NEON's typed
-// vectors are reinterpreted at no cost.
+// A register type for each lane width (x86 has one for both): the kernels
+// pass a vec16 where a vec32 is wanted only through as16 and as32, which
+// reinterpret NEON's typed vectors at no cost.
 using vec16 = uint16x8_t;
 using vec32 = uint32x4_t;
+using vecf = float32x4_t;
 constexpr int lanes16 = 8, lanes32 = 4;
 
 inline uint16x8_t load16(const uint16_t *p)
@@ -82,6 +86,15 @@ inline uint16x8_t sra16(uint16x8_t a)
    return vreinterpretq_u16_s16(vshrq_n_s16(vreinterpretq_s16_u16(a), k));
 }
 
+inline uint16x8_t as16(uint32x4_t v)
+{
+   return vreinterpretq_u16_u32(v);
+}
+inline uint32x4_t as32(uint16x8_t v)
+{
+   return vreinterpretq_u32_u16(v);
+}
+
 inline uint32x4_t set1_32(uint32_t x)
 {
    return vdupq_n_u32(x);
@@ -102,13 +115,39 @@ inline uint32x4_t or32(uint32x4_t a, uint32x4_t b)
 {
    return vorrq_u32(a, b);
 }
+inline uint32x4_t xor32(uint32x4_t a, uint32x4_t b)
+{
+   return veorq_u32(a, b);
+}
+inline uint32x4_t clear32(uint32x4_t a, uint32x4_t m)
+{
+   return vbicq_u32(a, m);
+}
+inline uint32x4_t set4_32(uint32_t x0, uint32_t x1, uint32_t x2, uint32_t x3)
+{
+   const uint32_t x[4] = {x0, x1, x2, x3};
+   return vld1q_u32(x);
+}
 inline uint32x4_t mullo32(uint32x4_t a, uint32x4_t b)
 {
    return vmulq_u32(a, b);
 }
+// The 64-bit products of the low and the high two lanes; their high halves
+// are the odd 32-bit elements (little-endian lanes).
+inline uint32x4_t mulhi32u(uint32x4_t a, uint32x4_t b)
+{
+   const uint64x2_t lo = vmull_u32(vget_low_u32(a), vget_low_u32(b));
+   const uint64x2_t hi = vmull_high_u32(a, b);
+   return vuzp2q_u32(vreinterpretq_u32_u64(lo), vreinterpretq_u32_u64(hi));
+}
 inline uint32x4_t cmpeq32(uint32x4_t a, uint32x4_t b)
 {
    return vceqq_u32(a, b);
+}
+template <int k>
+inline uint32x4_t sll32(uint32x4_t a)
+{
+   return vshlq_n_u32(a, k);
 }
 template <int k>
 inline uint32x4_t srl32(uint32x4_t a)
@@ -119,6 +158,87 @@ template <int k>
 inline uint32x4_t sra32(uint32x4_t a)
 {
    return vreinterpretq_u32_s32(vshrq_n_s32(vreinterpretq_s32_u32(a), k));
+}
+inline uint32x4_t select32(uint32x4_t m, uint32x4_t a, uint32x4_t b)
+{
+   return vbslq_u32(m, a, b);
+}
+inline bool any32(uint32x4_t m)
+{
+   return vmaxvq_u32(m) != 0;
+}
+
+// aarch64's float arithmetic is IEEE's, subnormals kept (FPCR's flush bit
+// is clear), as x86's is.
+inline float32x4_t loadf(const float *p)
+{
+   return vld1q_f32(p);
+}
+inline float32x4_t set1f(float x)
+{
+   return vdupq_n_f32(x);
+}
+inline float32x4_t mulf(float32x4_t a, float32x4_t b)
+{
+   return vmulq_f32(a, b);
+}
+inline float32x4_t subf(float32x4_t a, float32x4_t b)
+{
+   return vsubq_f32(a, b);
+}
+inline float32x4_t roundzf(float32x4_t a)
+{
+   return vrndq_f32(a);
+}
+// NEON's conversion saturates (and gives 0 for NaN); x86's 0x80000000 is put
+// wherever |a| < 2^31 fails, NaN included.
+inline uint32x4_t cvttf(float32x4_t a)
+{
+   const uint32x4_t fits = vcaltq_f32(a, vdupq_n_f32(0x1p31f));
+   return vbslq_u32(fits, vreinterpretq_u32_s32(vcvtq_s32_f32(a)), vdupq_n_u32(0x80000000u));
+}
+
+// NEON has no gather: lane by lane.
+inline uint32x4_t gather32(const unsigned char *base, uint32x4_t off)
+{
+   const int32x4_t o = vreinterpretq_s32_u32(off);
+   uint32_t w0, w1, w2, w3;
+   std::memcpy(&w0, base + vgetq_lane_s32(o, 0), 4);
+   std::memcpy(&w1, base + vgetq_lane_s32(o, 1), 4);
+   std::memcpy(&w2, base + vgetq_lane_s32(o, 2), 4);
+   std::memcpy(&w3, base + vgetq_lane_s32(o, 3), 4);
+   uint32x4_t r = vdupq_n_u32(w0);
+   r = vsetq_lane_u32(w1, r, 1);
+   r = vsetq_lane_u32(w2, r, 2);
+   return vsetq_lane_u32(w3, r, 3);
+}
+inline void store_narrow16(uint16_t *p, uint32x4_t v)
+{
+   vst1_u16(p, vmovn_u32(v));
+}
+
+inline uint32x4_t load_block16(const uint16_t *top, const uint16_t *bottom)
+{
+   uint32_t t, b;
+   std::memcpy(&t, top, 4);
+   std::memcpy(&b, bottom, 4);
+   return vmovl_u16(vreinterpret_u16_u32(vset_lane_u32(b, vdup_n_u32(t), 1)));
+}
+inline uint32x4_t load_block32(const uint32_t *top, const uint32_t *bottom)
+{
+   return vcombine_u32(vld1_u32(top), vld1_u32(bottom));
+}
+inline void store_block16(uint16_t *top, uint16_t *bottom, uint32x4_t v)
+{
+   const uint32x2_t w = vreinterpret_u32_u16(vmovn_u32(v));
+   const uint32_t t = vget_lane_u32(w, 0), b = vget_lane_u32(w, 1);
+   std::memcpy(top, &t, 4);
+   std::memcpy(bottom, &b, 4);
+}
+inline void store_block32(uint32_t *top, uint32_t *bottom, uint32x4_t v)
+{
+   vst1_u32(top, vget_low_u32(v));
+   vst1_u32(bottom, vget_high_u32(v));
 }
 
 inline uint32x4_t ramp32(uint32_t v, uint32_t step)
