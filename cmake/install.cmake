@@ -23,7 +23,7 @@ set(TUBEFX_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/tubefx)
 # The layer's refers to tubefx::core, which the package's config file loads
 # first.
 set(tubefx_components core)
-install(TARGETS tubefx_core EXPORT tubefx-core-targets
+install(TARGETS tubefx_core EXPORT tubefx-core-targets COMPONENT libtubefx-core-dev
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -31,7 +31,7 @@ install(TARGETS tubefx_core EXPORT tubefx-core-targets
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(TARGET effects)
   list(APPEND tubefx_components effects)
-  install(TARGETS effects EXPORT tubefx-effects-targets
+  install(TARGETS effects EXPORT tubefx-effects-targets COMPONENT libtubefx-dev
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -39,8 +39,9 @@ if(TARGET effects)
           INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 endif()
 if(TARGET tube_demo)
-  install(TARGETS tube_demo tubefx_example RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_BINARY_DIR}/XMetal.pcx DESTINATION ${CMAKE_INSTALL_DATADIR}/tubefx)
+  install(TARGETS tube_demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tube-demo)
+  install(FILES ${PROJECT_BINARY_DIR}/XMetal.pcx DESTINATION ${CMAKE_INSTALL_DATADIR}/tubefx COMPONENT tube-demo)
+  install(TARGETS tubefx_example RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT examples)
 endif()
 
 # pkg-config: the prefix is found from the .pc file's own place, so the
@@ -62,14 +63,17 @@ else()
   set(TUBEFX_PC_RUNTIME "")
 endif()
 foreach(c IN LISTS tubefx_components)
+  # Installed as part of the Debian package of that name (cmake/package.cmake).
   if(c STREQUAL "core")
     set(pc tubefx-core)
+    set(pc_component libtubefx-core-dev)
   else()
     set(pc tubefx)
+    set(pc_component libtubefx-dev)
   endif()
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-  install(EXPORT tubefx-${c}-targets NAMESPACE tubefx:: DESTINATION ${TUBEFX_CMAKEDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT ${pc_component})
+  install(EXPORT tubefx-${c}-targets NAMESPACE tubefx:: DESTINATION ${TUBEFX_CMAKEDIR} COMPONENT ${pc_component})
 endforeach()
 
 # The CMake package: its config file loads the components asked for (or all
@@ -81,4 +85,4 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/tubefxConfig.cmake.in
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/tubefxConfigVersion.cmake
                                  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/tubefxConfig.cmake ${PROJECT_BINARY_DIR}/tubefxConfigVersion.cmake
-        DESTINATION ${TUBEFX_CMAKEDIR})
+        DESTINATION ${TUBEFX_CMAKEDIR} COMPONENT libtubefx-core-dev)

@@ -1,0 +1,278 @@
+# Debian packages, with CPack's DEB generator, one package a component
+# (scripts/package.sh configures a build for them and runs cpack):
+#
+#   libtubefx-core-dev   the core: libtubefx-core.a, <tubefx/core.h>,
+#                        <tubefx/version.h>, tubefx-core.pc, the CMake package
+#                        (its config files and the component core)
+#   libtubefx-dev        the Allegro 4 layer: libtubefx.a, <tubefx/effects.h>,
+#                        tubefx.pc, the CMake component effects; depends on
+#                        liballegro4-dev and libtubefx-core-dev of this version
+#   tube-demo            /usr/bin/tube_demo, /usr/share/tubefx/XMetal.pcx, its
+#                        manual page, desktop entry and icons; dependencies from
+#                        the binary (dpkg-shlibdeps)
+#
+# Each install() rule names its package as its COMPONENT.  What is installed
+# without a COMPONENT (the component "Unspecified") goes into tube-demo.  The
+# C example (component examples) is in no package.  Each package gets
+# /usr/share/doc/<package>/copyright (machine-readable, from LICENSE) and
+# changelog.Debian.gz (from CHANGELOG.md), installed only by a component's
+# install, never by a plain `cmake --install`.
+if(NOT PROJECT_IS_TOP_LEVEL OR NOT TUBEFX_INSTALL)
+  return()
+endif()
+
+set(TUBEFX_PACKAGE_MAINTAINER "tubefx developers <tubefx@example.org>"
+    CACHE STRING "The Maintainer of the Debian packages: a name and <address>")
+set(TUBEFX_PACKAGE_RELEASE 1 CACHE STRING "The Debian revision of the packages (the -N of VERSION-N)")
+set(tubefx_deb_version "${PROJECT_VERSION}-${TUBEFX_PACKAGE_RELEASE}")
+
+set(tubefx_deb_packages libtubefx-core-dev)
+if(TARGET effects)
+  list(APPEND tubefx_deb_packages libtubefx-dev)
+endif()
+if(TARGET tube_demo)
+  list(APPEND tubefx_deb_packages tube-demo)
+endif()
+get_target_property(tubefx_deb_core_type tubefx_core TYPE)
+if(NOT tubefx_deb_core_type STREQUAL "STATIC_LIBRARY")
+  message(STATUS "tubefx: the Debian packages hold static libraries; this shared build's cpack would put "
+                 "the shared libraries in the -dev packages")
+endif()
+
+# ---- /usr/share/doc/<package>: copyright and changelog.Debian.gz ----------
+
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE
+                                                               ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+set(tubefx_deb_doc ${PROJECT_BINARY_DIR}/deb-doc)
+file(MAKE_DIRECTORY ${tubefx_deb_doc})
+
+# tubefx_read_lines(<file> <var>): the file's lines as a list, each ";",
+# "[" and "]" kept as a mark that tubefx_unmark() turns back.
+function(tubefx_read_lines file var)
+  file(READ ${file} text)
+  string(REPLACE ";" "<tubefx-semicolon>" text "${text}")
+  # Brackets would hold list separators together.
+  string(REPLACE "[" "<tubefx-open>" text "${text}")
+  string(REPLACE "]" "<tubefx-close>" text "${text}")
+  string(REGEX REPLACE "\n+$" "" text "${text}")
+  string(REPLACE "\n" ";" text "${text}")
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+macro(tubefx_unmark var)
+  string(REPLACE "<tubefx-semicolon>" ";" ${var} "${${var}}")
+  string(REPLACE "<tubefx-open>" "[" ${var} "${${var}}")
+  string(REPLACE "<tubefx-close>" "]" ${var} "${${var}}")
+endmacro()
+# tubefx_rfc2822_noon(YYYY-MM-DD <var>): "Thu, 24 Dec 2026 12:00:00 +0000",
+# the weekday by Sakamoto's method.
+function(tubefx_rfc2822_noon day var)
+  string(REGEX MATCH "^([0-9]+)-0?([0-9]+)-0?([0-9]+)$" _ "${day}")
+  set(y ${CMAKE_MATCH_1})
+  set(m ${CMAKE_MATCH_2})
+  set(d ${CMAKE_MATCH_3})
+  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+  math(EXPR i "${m} - 1")
+  list(GET offsets ${i} t)
+  set(yy ${y})
+  if(m LESS 3)
+    math(EXPR yy "${y} - 1")
+  endif()
+  math(EXPR w "(${yy} + ${yy} / 4 - ${yy} / 100 + ${yy} / 400 + ${t} + ${d}) % 7")
+  set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(GET weekdays ${w} wd)
+  list(GET months ${i} mon)
+  if(d LESS 10)
+    set(d "0${d}")
+  endif()
+  set(${var} "${wd}, ${d} ${mon} ${y} 12:00:00 +0000" PARENT_SCOPE)
+endfunction()
+
+# debian/copyright in the machine-readable format, from LICENSE: its first
+# line names the holders ("Copyright (c) YEAR HOLDERS"), the rest, after a
+# blank line, is the zlib licence's text.
+tubefx_read_lines(${PROJECT_SOURCE_DIR}/LICENSE tubefx_license_lines)
+list(POP_FRONT tubefx_license_lines tubefx_license_holder)
+if(NOT tubefx_license_holder MATCHES "^Copyright \\([cC]\\) (.+)$")
+  message(FATAL_ERROR "LICENSE does not start with a line 'Copyright (c) YEAR HOLDERS'")
+endif()
+set(tubefx_license_holder "${CMAKE_MATCH_1}")
+set(tubefx_license_text "")
+set(tubefx_license_started FALSE)
+foreach(line IN LISTS tubefx_license_lines)
+  string(STRIP "${line}" stripped)
+  if(NOT tubefx_license_started AND stripped STREQUAL "")
+    continue()
+  endif()
+  set(tubefx_license_started TRUE)
+  if(stripped STREQUAL "")
+    string(APPEND tubefx_license_text " .\n")
+  else()
+    string(APPEND tubefx_license_text " ${line}\n")
+  endif()
+endforeach()
+tubefx_unmark(tubefx_license_text)
+file(WRITE ${tubefx_deb_doc}/copyright.new
+     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+     "Upstream-Name: ${PROJECT_NAME}\n"
+     "Upstream-Contact: ${TUBEFX_PACKAGE_MAINTAINER}\n"
+     "\n"
+     "Files: *\n"
+     "Copyright: ${tubefx_license_holder}\n"
+     "License: Zlib\n"
+     "\n"
+     "License: Zlib\n"
+     "${tubefx_license_text}")
+file(COPY_FILE ${tubefx_deb_doc}/copyright.new ${tubefx_deb_doc}/copyright ONLY_IF_DIFFERENT)
+
+# The Debian changelog from CHANGELOG.md: each "## VERSION - YYYY-MM-DD"
+# section an entry VERSION-1, each "- " item (and its indented lines) a "*"
+# item, the entry dated at noon UTC of its day.
+tubefx_read_lines(${PROJECT_SOURCE_DIR}/CHANGELOG.md tubefx_changes)
+set(tubefx_deb_changelog "")
+set(tubefx_entry_open FALSE)
+set(tubefx_first_version "")
+macro(tubefx_close_entry)
+  if(tubefx_entry_open)
+    string(APPEND tubefx_deb_changelog "\n -- ${TUBEFX_PACKAGE_MAINTAINER}  ${tubefx_entry_date}\n")
+  endif()
+endmacro()
+foreach(line IN LISTS tubefx_changes)
+  string(REPLACE "`" "" line "${line}")
+  if(line MATCHES "^## +([0-9][^ ]*) +- +([0-9][0-9][0-9][0-9]-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])) *$")
+    set(version "${CMAKE_MATCH_1}")
+    set(day "${CMAKE_MATCH_2}")
+    tubefx_close_entry()
+    if(NOT tubefx_first_version)
+      set(tubefx_first_version "${version}")
+    else()
+      string(APPEND tubefx_deb_changelog "\n")
+    endif()
+    tubefx_rfc2822_noon(${day} tubefx_entry_date)
+    string(APPEND tubefx_deb_changelog "${PROJECT_NAME} (${version}-${TUBEFX_PACKAGE_RELEASE}) bookworm; urgency=medium\n\n")
+    set(tubefx_entry_open TRUE)
+  elseif(tubefx_entry_open AND line MATCHES "^- (.*)$")
+    string(APPEND tubefx_deb_changelog "  * ${CMAKE_MATCH_1}\n")
+  elseif(tubefx_entry_open AND line MATCHES "^  +([^ ].*)$")
+    string(APPEND tubefx_deb_changelog "    ${CMAKE_MATCH_1}\n")
+  endif()
+endforeach()
+tubefx_close_entry()
+if(NOT tubefx_first_version STREQUAL PROJECT_VERSION)
+  message(WARNING "CHANGELOG.md's latest version is '${tubefx_first_version}', the project's ${PROJECT_VERSION}: "
+                  "add a section '## ${PROJECT_VERSION} - YYYY-MM-DD' for the packages' changelog")
+endif()
+tubefx_unmark(tubefx_deb_changelog)
+file(WRITE ${tubefx_deb_doc}/changelog.Debian.new "${tubefx_deb_changelog}")
+file(COPY_FILE ${tubefx_deb_doc}/changelog.Debian.new ${tubefx_deb_doc}/changelog.Debian ONLY_IF_DIFFERENT)
+# gzip -9n: no name, no time stamp, the same bytes on every build.
+if(${tubefx_deb_doc}/changelog.Debian IS_NEWER_THAN ${tubefx_deb_doc}/changelog.Debian.gz)
+  execute_process(COMMAND gzip -9n -c ${tubefx_deb_doc}/changelog.Debian
+                  OUTPUT_FILE ${tubefx_deb_doc}/changelog.Debian.gz RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip -9n of the packages' changelog failed")
+  endif()
+endif()
+
+foreach(pkg IN LISTS tubefx_deb_packages)
+  install(FILES ${tubefx_deb_doc}/copyright ${tubefx_deb_doc}/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${pkg} COMPONENT ${pkg} EXCLUDE_FROM_ALL)
+endforeach()
+
+# ---- CPack ------------------------------------------------------------------
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "the tubefx developers")
+set(CPACK_PACKAGE_CONTACT "${TUBEFX_PACKAGE_MAINTAINER}")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+# The packages install where this build was configured to (/usr for them).
+set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+# Manual pages gzip'd and static archives without debug sections, in the
+# staging tree before the packages are made.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/deb-staging.cmake)
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL ${tubefx_deb_packages})
+if(TARGET tube_demo)
+  # What has no COMPONENT of its own goes with the demo: both components in
+  # one group, packaged as tube-demo.
+  list(APPEND CPACK_COMPONENTS_ALL Unspecified)
+  set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
+  set(CPACK_COMPONENT_TUBE-DEMO_GROUP tube-demo)
+  set(CPACK_COMPONENT_UNSPECIFIED_GROUP tube-demo)
+endif()
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${TUBEFX_PACKAGE_RELEASE})
+set(CPACK_DEBIAN_PACKAGE_SOURCE ${PROJECT_NAME})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TUBEFX_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+
+set(tubefx_deb_about
+    "tubefx mixes 16-bit (5-6-5) and 32-bit (8-8-8) packed pixels with results
+exact to the bit: blends, a motion trail, a tint, row smears, a crossfade
+weighted at four corners, wrap-around bilinear sampling, sub-pixel splats
+and anti-aliased lines, with SSE2 and AVX2 bodies chosen at run time.")
+
+# The static core is C++ inside, and its pkg-config module links the C++
+# runtime (-lstdc++): its users need the development files of the C++
+# library it was built with, even for a C program.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so OUTPUT_VARIABLE tubefx_libstdcxx
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(tubefx_libstdcxx_dev "")
+if(IS_ABSOLUTE "${tubefx_libstdcxx}")
+  cmake_path(SET tubefx_libstdcxx NORMALIZE "${tubefx_libstdcxx}")
+  execute_process(COMMAND dpkg-query -S "${tubefx_libstdcxx}" OUTPUT_VARIABLE tubefx_libstdcxx_dev
+                  ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REGEX REPLACE "^([^:,]+).*$" "\\1" tubefx_libstdcxx_dev "${tubefx_libstdcxx_dev}")
+endif()
+if(tubefx_libstdcxx_dev MATCHES "^libstdc\\+\\+-[0-9]+-dev$")
+  set(CPACK_DEBIAN_LIBTUBEFX-CORE-DEV_PACKAGE_DEPENDS "${tubefx_libstdcxx_dev} | libstdc++-dev")
+else()
+  set(CPACK_DEBIAN_LIBTUBEFX-CORE-DEV_PACKAGE_DEPENDS "libstdc++-dev")
+endif()
+
+set(CPACK_DEBIAN_LIBTUBEFX-CORE-DEV_PACKAGE_NAME libtubefx-core-dev)
+set(CPACK_DEBIAN_LIBTUBEFX-CORE-DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_LIBTUBEFX-CORE-DEV_DESCRIPTION
+    "bit-exact packed-pixel effects over plain pixel buffers (development)
+${tubefx_deb_about}
+
+This package holds the core, which works on any memory that holds pixels
+and needs no platform library: the static library libtubefx-core.a, the
+headers <tubefx/core.h> and <tubefx/version.h>, the pkg-config module
+tubefx-core and the CMake package tubefx with its component core.")
+
+set(CPACK_DEBIAN_LIBTUBEFX-DEV_PACKAGE_NAME libtubefx-dev)
+set(CPACK_DEBIAN_LIBTUBEFX-DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_LIBTUBEFX-DEV_PACKAGE_DEPENDS "liballegro4-dev, libtubefx-core-dev (= ${tubefx_deb_version})")
+set(CPACK_DEBIAN_LIBTUBEFX-DEV_DESCRIPTION
+    "bit-exact packed-pixel effects for Allegro 4 bitmaps (development)
+${tubefx_deb_about}
+
+This package holds the Allegro 4 layer, the same routines over Allegro 4
+memory bitmaps, built on the core of libtubefx-core-dev: the static library
+libtubefx.a, the header <tubefx/effects.h>, the pkg-config module tubefx
+and the component effects of the CMake package tubefx.")
+
+set(CPACK_DEBIAN_TUBE-DEMO_PACKAGE_NAME tube-demo)
+set(CPACK_DEBIAN_TUBE-DEMO_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_TUBE-DEMO_DESCRIPTION
+    "animated tube of textured triangles with a fading motion trail
+tube_demo draws a twisting tube of textured triangles with a fading motion
+trail, composed at 320x200 in 16 bits and shown filling the screen in sharp
+whole-number blocks, at 70 frames a second, until a key is pressed. It runs
+full screen or in a window (--window), and Alt+Enter switches between them.
+
+It shows the tubefx pixel-effects toolkit at work, on a brushed-metal
+texture of its own.")
+
+include(CPack)
