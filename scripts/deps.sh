@@ -4,6 +4,9 @@
 #   need_packages test   that, plus what the tests, fuzzer and benchmarks need
 #   need_packages cross  what the aarch64 cross build and its emulated tests
 #                        need on the host (scripts/test-arm64.sh)
+#   need_packages package  what building, checking (lintian) and testing (in a
+#                        fresh Debian root) the Debian packages need
+#                        (scripts/package.sh)
 #   need_packages web    what the web page's build (the preset web) and its
 #                        browser test need (scripts/web.sh, tests/web/run.sh)
 # Installs whatever is missing (with sudo when not root).
@@ -14,6 +17,7 @@ test_packages=("${demo_packages[@]}" libgtest-dev libbenchmark-dev xvfb xdotool 
                libsdl2-gfx-dev libcairo2-dev python3-matplotlib fonts-dejavu-core
                liballegro5-dev libgl1-mesa-dri desktop-file-utils man-db)
 cross_packages=("${demo_packages[@]}" g++-aarch64-linux-gnu qemu-user)
+package_packages=("${demo_packages[@]}" dpkg-dev file lintian debootstrap)
 # Emscripten (emcc), the acorn module its optimizer loads on Node.js,
 # Chromium and the DevTools client of the browser test (for Debian's
 # /usr/bin/python3); the page's native half needs the demo's packages.

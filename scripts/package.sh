@@ -26,11 +26,6 @@ case "${1:-}" in
 esac
 
 . scripts/deps.sh
-# What building, checking and testing the packages needs (scripts/deps.sh
-# holds the project's lists; this stands in until it has this one).
-if ! declare -p package_packages >/dev/null 2>&1; then
-   package_packages=("${demo_packages[@]}" dpkg-dev file lintian debootstrap)
-fi
 need_packages package
 
 build="build-package"
