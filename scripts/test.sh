@@ -8,19 +8,71 @@
 #   fuzz       the texture load's fuzzer for a minute (clang, build-fuzz/)
 #   sanitize   the whole suite with AddressSanitizer and
 #              UndefinedBehaviorSanitizer, no recovery (build-sanitize/)
+#   web        the core compiled to WebAssembly, its page in headless
+#              Chromium against the native core (build-web/)
+# then the README's picture and benchmark commands, the Debian packages
+# (scripts/package.sh: lintian, and a fresh Debian root that installs them)
+# and the aarch64 cross build under qemu (scripts/test-arm64.sh).
+#
+# The whole output goes to build-logs/test.log (each step's also to
+# build-logs/<step>.log, CTest's results to build-logs/<step>.xml); the
+# terminal gets a line a step, the end of a failed step's output, and a
+# summary: each step's passed, failed and skipped tests, with each skipped
+# test's reason, and a last line "N passed, N failed".  Exits non-zero when
+# any step failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 need_packages test
+need_packages web
+need_packages package
+need_packages cross
 
-for preset in release core nosimd fuzz sanitize; do
-   echo "== cmake --workflow --preset $preset"
-   cmake --workflow --preset "$preset"
+logs=$PWD/build-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+log=$logs/test.log
+echo "scripts/test.sh: the whole output is in $log"
+
+steps=()
+failed=0
+# run NAME COMMAND...: one step, its output in the logs.
+run() {
+   local name=$1 start=$SECONDS status=ok
+   shift
+   echo "== $name: $*" | tee -a "$log"
+   if ! "$@" 2>&1 | tee "$logs/$name.log" >>"$log"; then
+      status=failed
+      failed=1
+   fi
+   echo "   $status in $((SECONDS - start)) s" | tee -a "$log"
+   if [ "$status" = failed ]; then
+      echo "   the end of its output ($logs/$name.log):"
+      tail -n 60 "$logs/$name.log" | sed 's/^/   | /'
+   fi
+   steps+=("$name=$status")
+}
+
+# preset NAME: configure, build and test one preset.
+preset() {
+   cmake --preset "$1" && cmake --build --preset "$1" && ctest --preset "$1" --output-junit "$logs/$1.xml"
+}
+
+for p in release core nosimd fuzz sanitize web; do
+   run "$p" preset "$p"
 done
 
 # The README's picture and benchmark commands in their short settings.
-tests/readme_commands.sh build-release
+run readme tests/readme_commands.sh build-release
+
+# The Debian packages: built, lintian, and installed in a fresh Debian root.
+run packages scripts/package.sh
 
 # The cross build for 64-bit ARM, its suite under qemu-aarch64 and the
 # gallery compared with the host's (in build-arm64/).
-scripts/test-arm64.sh
+run arm64 env CTEST_JUNIT="$logs/arm64.xml" scripts/test-arm64.sh
+
+echo
+echo "== summary"
+/usr/bin/python3 scripts/test_summary.py "$logs" "${steps[@]}" | tee -a "$log"
+exit "$failed"
