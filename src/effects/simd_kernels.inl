@@ -427,6 +427,7 @@ int sample_kernel(const unsigned char *base, int32_t pitch, const wrap_side &ws,
 {
    const side_lanes w = lanes_of(ws), h = lanes_of(hs);
    const vec32 vpitch = set1_32(static_cast<uint32_t>(pitch));
+   const vec32 last = set1_32(ws.size - 1);   // the last column (16-bit)
    int i = 0;
    for (; i + lanes32 <= n; i += lanes32) {
       const vecf x = loadf(xs + i), y = loadf(ys + i);
@@ -436,7 +437,7 @@ int sample_kernel(const unsigned char *base, int32_t pitch, const wrap_side &ws,
       // y0 and y1 lie within 0..65535.
       const vec32 top_row = mullo32(vpitch, y0), bottom_row = mullo32(vpitch, y1);
       if constexpr (sizeof(T) == 2) {
-         const vec32 edge = cmpeq32(x0, set1_32(ws.size - 1));
+         const vec32 edge = cmpeq32(x0, last);
          const bool any_edge = any32(edge);
          vec32 a, b, c, d;
          pair16(base, top_row, x0, edge, any_edge, a, b);
