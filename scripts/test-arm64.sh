@@ -3,7 +3,8 @@
 # headless demo tests under qemu-aarch64, then checks that the gallery's
 # pictures made there equal those made on the host, byte for byte.
 #
-#   scripts/test-arm64.sh          BUILD_DIR (default build-arm64), JOBS
+#   scripts/test-arm64.sh          BUILD_DIR (default build-arm64), JOBS,
+#                                  CTEST_JUNIT (a file for CTest's JUnit results)
 #
 # Debian's arm64 packages (scripts/deps.sh, arm64_sysroot_packages) are
 # downloaded and unpacked into BUILD_DIR/sysroot, never installed: arm64
@@ -53,7 +54,7 @@ fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" \
    -DTUBEFX_ARM64_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=Release -DTUBEFX_TESTS=ON
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" ${CTEST_JUNIT:+--output-junit "$CTEST_JUNIT"}
 
 # ---- the gallery, on aarch64 and on the host -------------------------------
 host=$build/host
