@@ -42,6 +42,22 @@
  * Threads: the routines may run at once from several threads on pixels that
  * do not overlap (a destination's rows split into bands, say).
  *
+ * Bands: a routine whose rows are independent gives the same pixels run over
+ * views of horizontal bands of its views (tubefx_sub_view), each band from a
+ * thread of the caller's, in any order or at once, as in one call on the
+ * whole: tubefx_mix16/32, tubefx_tint16/32 and tubefx_smear_rows16/32.  The
+ * corner fade's weights come from the whole area's corners and height: a
+ * band of it is tubefx_corner_fade_rows16/32 on the whole views.  The trail
+ * is not band-safe as such: it works on a fixed 320x200 from the top-left of
+ * its views, which a band's view shifts and cuts (tubefx_mix16 at weight 22
+ * over bands of that 320x200 is).  Nor are the splats and lines: a splat's
+ * 2x2 block spans two rows and may fall across two bands, where blocks
+ * share a pixel their order decides it, a line crosses bands, and the clip,
+ * not the view, bounds what they draw.  A thread may draw the splats that
+ * lie in its own band with that band as the clip, in their order.  The
+ * library starts no threads and keeps no state but the SIMD path, chosen
+ * once.
+ *
  * Preconditions (non-null views and pixels, the routine's depth, w and h of
  * 0 or more, |pitch| >= w * depth / 8, a clip within the view, the sizes each
  * routine reads) are the caller's: the library as normally built checks
@@ -194,6 +210,23 @@ TUBEFX_API void tubefx_corner_fade16(const tubefx_view *dst, const tubefx_view *
                                      int top_left, int top_right, int bottom_right, int bottom_left);
 TUBEFX_API void tubefx_corner_fade32(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2,
                                      int top_left, int top_right, int bottom_right, int bottom_left);
+
+/* Rows y0 .. y1 - 1 of the crossfade of the whole: the band form.
+ *
+ * dst, src1, src2, the corners  as tubefx_corner_fade16 / 32 take them: the
+ *        whole views, W x H from src1 (16-bit) or dst (32-bit).
+ * y0, y1 0 <= y0 <= y1 <= H.
+ * Writes rows y0 .. y1 - 1 of dst's W x H and nothing else, each pixel what
+ * tubefx_corner_fade16 / 32 on the whole views give it: the row's edge
+ * values are left and right after y0 steps (left + y0 * left_step modulo
+ * 2^32).  tubefx_corner_fade16 / 32 are these over 0 .. H; bands that cover
+ * 0 .. H, from as many threads, give the whole call's pixels. */
+TUBEFX_API void tubefx_corner_fade_rows16(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2,
+                                          int top_left, int top_right, int bottom_right, int bottom_left, int y0,
+                                          int y1);
+TUBEFX_API void tubefx_corner_fade_rows32(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2,
+                                          int top_left, int top_right, int bottom_right, int bottom_left, int y0,
+                                          int y1);
 
 /* Reads a view at a fractional position, bilinearly, the view tiling.
  *

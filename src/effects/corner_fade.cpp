@@ -61,6 +61,13 @@ void next_row(fade_edges &e)
    e.right += e.right_step;
 }
 
+// The edges at row y: y steps added, modulo 2^32 as next_row() adds them.
+void skip_rows(fade_edges &e, int y)
+{
+   e.left += static_cast<uint32_t>(y) * e.left_step;
+   e.right += static_cast<uint32_t>(y) * e.right_step;
+}
+
 // The whole weight of a running value (arithmetic shift).
 int32_t whole_weight(uint32_t v)
 {
@@ -84,16 +91,20 @@ uint32_t fade_scale8(int32_t w)
    return static_cast<uint32_t>(scale8(w));
 }
 
-// The rows of both pixel sizes: blend16 or blend32 (a[x], b[x], v >> 16).
+// Rows y0 .. y1 - 1 of the crossfade of the whole w x h area, in both pixel
+// sizes: blend16 or blend32 (a[x], b[x], v >> 16).  The weights are those of
+// the whole (the edges start at row y0 as the whole call reaches it), so
+// bands of rows, done in any order or at once, give the whole call's pixels.
 template <class T>
 void fade_rows(const picture &dst, const picture &src1, const picture &src2, int w, int h, double scale,
-               int top_left, int top_right, int bottom_right, int bottom_left)
+               int top_left, int top_right, int bottom_right, int bottom_left, int y0, int y1)
 {
    constexpr bool wide = sizeof(T) == 4;
-   if (w <= 0 || h <= 0)
+   if (w <= 0 || h <= 0 || y0 >= y1)
       return;
    fade_edges e = start_edges(scale, h, top_left, top_right, bottom_right, bottom_left);
-   for (int y = 0; y < h; y++, next_row(e)) {
+   skip_rows(e, y0);
+   for (int y = y0; y < y1; y++, next_row(e)) {
       const T *a = row_of<const T>(src1, y), *b = row_of<const T>(src2, y);
       T *out = row_of<T>(dst, y);
       const uint32_t step = pixel_step(e, w);
@@ -118,18 +129,44 @@ void fade_rows(const picture &dst, const picture &src1, const picture &src2, int
 void corner_fade16(const picture &dst, const picture &src1, const picture &src2, int w, int h, int top_left,
                    int top_right, int bottom_right, int bottom_left)
 {
-   fade_rows<uint16_t>(dst, src1, src2, w, h, 8191.875, top_left, top_right, bottom_right, bottom_left);
+   corner_fade_rows16(dst, src1, src2, w, h, top_left, top_right, bottom_right, bottom_left, 0, h);
 }
 
 void corner_fade32(const picture &dst, const picture &src1, const picture &src2, int w, int h, int top_left,
                    int top_right, int bottom_right, int bottom_left)
 {
-   fade_rows<uint32_t>(dst, src1, src2, w, h, 65535.0, top_left, top_right, bottom_right, bottom_left);
+   corner_fade_rows32(dst, src1, src2, w, h, top_left, top_right, bottom_right, bottom_left, 0, h);
+}
+
+void corner_fade_rows16(const picture &dst, const picture &src1, const picture &src2, int w, int h, int top_left,
+                        int top_right, int bottom_right, int bottom_left, int y0, int y1)
+{
+   fade_rows<uint16_t>(dst, src1, src2, w, h, 8191.875, top_left, top_right, bottom_right, bottom_left, y0, y1);
+}
+
+void corner_fade_rows32(const picture &dst, const picture &src1, const picture &src2, int w, int h, int top_left,
+                        int top_right, int bottom_right, int bottom_left, int y0, int y1)
+{
+   fade_rows<uint32_t>(dst, src1, src2, w, h, 65535.0, top_left, top_right, bottom_right, bottom_left, y0, y1);
 }
 
 }   // namespace tubefx
 
 using namespace tubefx;
+
+// The band form's rows lie within the whole: 0 <= y0 <= y1 <= h, h the rows
+// of the view named `of`.
+#ifdef TUBEFX_CHECKED
+static void check_rows(const char *routine, int y0, int y1, int h, const char *of)
+{
+   if (y0 < 0 || y0 > y1 || y1 > h)
+      check_failed(routine, "y0, y1 are %d, %d, not within the %d rows of %s; %s needs 0 <= y0 <= y1 <= %d", y0,
+                   y1, h, of, routine, h);
+}
+#define CHECK_ROWS(y0, y1, h, of) check_rows(__func__, (y0), (y1), (h), (of))
+#else
+#define CHECK_ROWS(y0, y1, h, of) ((void)0)
+#endif
 
 void tubefx_corner_fade16(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2, int top_left,
                           int top_right, int bottom_right, int bottom_left)
@@ -149,4 +186,26 @@ void tubefx_corner_fade32(const tubefx_view *dst, const tubefx_view *src1, const
    CHECK_VIEW_SIZED(src2, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
    corner_fade32(picture_of(dst), picture_of(src1), picture_of(src2), dst->w, dst->h, top_left, top_right,
                  bottom_right, bottom_left);
+}
+
+void tubefx_corner_fade_rows16(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2,
+                               int top_left, int top_right, int bottom_right, int bottom_left, int y0, int y1)
+{
+   CHECK_VIEW(src1, 16);
+   CHECK_VIEW_SIZED(dst, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
+   CHECK_VIEW_SIZED(src2, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
+   CHECK_ROWS(y0, y1, src1->h, "src1");
+   corner_fade_rows16(picture_of(dst), picture_of(src1), picture_of(src2), src1->w, src1->h, top_left, top_right,
+                      bottom_right, bottom_left, y0, y1);
+}
+
+void tubefx_corner_fade_rows32(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2,
+                               int top_left, int top_right, int bottom_right, int bottom_left, int y0, int y1)
+{
+   CHECK_VIEW(dst, 32);
+   CHECK_VIEW_SIZED(src1, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
+   CHECK_VIEW_SIZED(src2, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
+   CHECK_ROWS(y0, y1, dst->h, "dst");
+   corner_fade_rows32(picture_of(dst), picture_of(src1), picture_of(src2), dst->w, dst->h, top_left, top_right,
+                      bottom_right, bottom_left, y0, y1);
 }

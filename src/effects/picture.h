@@ -74,6 +74,12 @@ TUBEFX_API void corner_fade16(const picture &dst, const picture &src1, const pic
                               int top_left, int top_right, int bottom_right, int bottom_left);
 TUBEFX_API void corner_fade32(const picture &dst, const picture &src1, const picture &src2, int w, int h,
                               int top_left, int top_right, int bottom_right, int bottom_left);
+// Rows y0 .. y1 - 1 (0 <= y0 <= y1 <= h) of what corner_fade16 / 32 over w x h
+// give, nothing else written: the band form.
+TUBEFX_API void corner_fade_rows16(const picture &dst, const picture &src1, const picture &src2, int w, int h,
+                                   int top_left, int top_right, int bottom_right, int bottom_left, int y0, int y1);
+TUBEFX_API void corner_fade_rows32(const picture &dst, const picture &src1, const picture &src2, int w, int h,
+                                   int top_left, int top_right, int bottom_right, int bottom_left, int y0, int y1);
 TUBEFX_API uint16_t sample_wrap16(const picture &p, float x, float y);
 TUBEFX_API uint32_t sample_wrap32(const picture &p, float x, float y);
 TUBEFX_API void sample_wrap_row16(const picture &p, const float *xs, const float *ys, int n, uint16_t *out);
