@@ -3,7 +3,10 @@
 // simd_kernels.inl.
 #include <immintrin.h>
 
+#include <bit>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "batch.h"
 #include "simd.h"
@@ -76,6 +79,28 @@ template <int k>
 inline __m256i sra16(__m256i a)
 {
    return _mm256_srai_epi16(a, k);
+}
+inline __m256i or16(__m256i a, __m256i b)
+{
+   return _mm256_or_si256(a, b);
+}
+inline __m256i avg16(__m256i a, __m256i b)
+{
+   return _mm256_avg_epu16(a, b);
+}
+inline __m256i cmpgt16(__m256i a, __m256i b)
+{
+   return _mm256_cmpgt_epi16(a, b);
+}
+// a <= b unsigned: nothing is left of a - b saturated at 0.
+inline __m256i cmple16u(__m256i a, __m256i b)
+{
+   return _mm256_cmpeq_epi16(_mm256_subs_epu16(a, b), _mm256_setzero_si256());
+}
+inline __m256i opaque16(__m256i v)
+{
+   asm volatile("" : "+x"(v));
+   return v;
 }
 
 inline __m256i as16(__m256i v)

@@ -25,7 +25,13 @@
 //                         every b passed here is even and within 0..2048, so
 //                         a doubling form (NEON's vqdmulhq_s16(a, b / 2)) may
 //                         serve
+//   or16(a, b)
+//   avg16(a, b)           (a + b + 1) >> 1, a and b unsigned (17 bits inside)
 //   cmpeq16(a, b)         0xFFFF where a == b, else 0
+//   cmpgt16(a, b)         0xFFFF where a > b signed, else 0
+//   cmple16u(a, b)        0xFFFF where a <= b unsigned, else 0
+//   opaque16(a)           a, through a barrier the compiler cannot see
+//                         through (a weight it must not treat as a constant)
 //   sll16<k>(a), srl16<k>(a), sra16<k>(a)
 //                         shift by the constant k (1..15): left, logical
 //                         right, arithmetic right
@@ -100,6 +106,25 @@
 // bit 15 of 32*dg*s - c, which equals bit 15 of 32*dg*s + l for any l in
 // -32..31 that is negative exactly when c = 1: l = dr - (db < 0).
 //
+// With one weight s = 1..30 for a whole row the 16-bit blend takes an average
+// chain instead (blend_chain16).  On the red+blue lane L = v & 0xF81F, a
+// chain x <- avg16(x, bit ? Lb : La) over the bits of s from its lowest set
+// bit t up to bit 4, started from La + k, gives
+//   ceil((La * (32 - s) + Lb * s + k * 2^t) / 32)
+// (round-up halvings compose: ceil((ceil(X / 2^m) + y) / 2) = ceil((X + y *
+// 2^m) / 2^(m + 1))).  With k = 0 red and blue are ceil-rounded over the whole
+// lane: red's fraction falls in bits 5-10 and is masked off, so red comes out
+// floored, and blue rounds up, as it must where p < 0.  Where p >= 0, k = 992
+// / 2^t + 1 adds 31 + 2^t / 32: the numerator's blue part is a multiple of
+// 2^t, so the ceiling becomes the floor plus 32, and the 32 lands in bit 5,
+// masked off too (the lane stays below 0xF81F + 993 < 2^16).  Green: P =
+// (gb - ga) * s on the green lanes (& 0x07E0) is dg * s * 32 modulo 2^16;
+// ga + (P >> 5 logical), masked, is ga + floor(dg * s / 32).  By the sign
+// rule above, p >= 0 where P - c >= 0 signed, that is P > nc with nc = c - 1
+// = -1 where Lb >= La unsigned (Lb - La = dr * 2^11 + db = T / s), else 0;
+// P - c and P - 1 - nc part only at P = 0x8000, dg * s = +-1024, which needs
+// s = 32.
+//
 // 32-bit kernels follow the scalar lanes exactly on 32-bit lanes: red+blue
 // (& 0x00FF00FF) and green (& 0x0000FF00), p = d * s, a + trunc_shift(p, 8).
 //
@@ -134,6 +159,58 @@ inline vec16 blend_lanes16(vec16 a, vec16 b, vec16 s, vec16 s6)
    const vec16 up = and16(sra16<15>(sign), m_blue);
    const vec16 blue = sra16<5>(add16(mullo16(db, s), up));
    return add16(add16(a, red), add16(green, blue));
+}
+
+// The constants of blend_chain16 for the weight S.
+struct chain_consts16 {
+   vec16 s, m_rb, m_g, k;
+};
+
+template <unsigned S>
+inline chain_consts16 chain_consts()
+{
+   constexpr unsigned t = std::countr_zero(S);
+   // The weight is hidden from the compiler: a multiply by a known 22 would
+   // become shifts and adds, which are more operations.
+   return {opaque16(set1_16(S)), set1_16(0xF81F), set1_16(0x07E0), set1_16((992u >> t) + 1)};
+}
+
+// The chain's steps from bit i of S up to bit 4.
+template <unsigned S, int i>
+[[gnu::always_inline]] inline vec16 chain_steps(vec16 x, vec16 la, vec16 lb)
+{
+   if constexpr (i == 5)
+      return x;
+   else
+      return chain_steps<S, i + 1>(avg16(x, (S >> i) & 1 ? lb : la), la, lb);
+}
+
+// blend16 of lanes16 pixels for the one scaled weight S (1..30), as the
+// average chain above mixes them.
+template <unsigned S>
+[[gnu::always_inline]] inline vec16 blend_chain16(vec16 a, vec16 b, const chain_consts16 &c)
+{
+   constexpr int t = std::countr_zero(S);
+   const vec16 la = and16(a, c.m_rb), lb = and16(b, c.m_rb);
+   const vec16 ga = and16(a, c.m_g);
+   const vec16 p = mullo16(sub16(and16(b, c.m_g), ga), c.s);
+   // p >= 0 where p > nc, nc = -1 where lb >= la.
+   vec16 x = add16(la, and16(cmpgt16(p, cmple16u(la, lb)), c.k));
+   x = chain_steps<S, t>(x, la, lb);
+   return or16(and16(x, c.m_rb), and16(add16(ga, srl16<5>(p)), c.m_g));
+}
+
+// f(std::integral_constant<unsigned, S>{}) where s is a weight S = 1..30 of
+// the chain; false for any other s.
+template <class F, unsigned... i>
+inline bool chain_weight(uint32_t s, F &&f, std::integer_sequence<unsigned, i...>)
+{
+   return ((s == i + 1 && (f(std::integral_constant<unsigned, i + 1>{}), true)) || ...);
+}
+template <class F>
+inline bool chain_weight(uint32_t s, F &&f)
+{
+   return chain_weight(s, f, std::make_integer_sequence<unsigned, 30>{});
 }
 
 // blend32 of lanes32 pixels; s the scaled weights (0..256) per lane.  This is
@@ -196,6 +273,12 @@ int blend_kernel(const T *a, const T *b, T *out, int n, uint32_t s)
 {
    int x = 0;
    if constexpr (sizeof(T) == 2) {
+      if (chain_weight(s, [&](auto w) {
+             const chain_consts16 c = chain_consts<decltype(w)::value>();
+             for (; x + lanes16 <= n; x += lanes16)
+                store_px(out + x, blend_chain16<decltype(w)::value>(load_px(a + x), load_px(b + x), c));
+          }))
+         return x;
       const vec16 vs = set1_16(s), vs6 = set1_16(s << 6);
       for (; x + lanes16 <= n; x += lanes16)
          store_px(out + x, blend_lanes16(load_px(a + x), load_px(b + x), vs, vs6));
@@ -220,6 +303,12 @@ int tint_kernel16(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint
 {
    const vec16 va = set1_16(colour), vs = set1_16(s), vs6 = set1_16(s << 6);
    int x = 0;
+   if (chain_weight(s, [&](auto w) {
+          const chain_consts16 c = chain_consts<decltype(w)::value>();
+          for (; x + lanes16 <= n; x += lanes16)
+             store16(out + x, blend_chain16<decltype(w)::value>(va, load16(b + x), c));
+       }))
+      return x;
    for (; x + lanes16 <= n; x += lanes16)
       store16(out + x, blend_lanes16(va, load16(b + x), vs, vs6));
    return x;
@@ -330,6 +419,13 @@ int smear_kernel(const picture &p, Step step)
 // smear_rows16: p(x) = blend16(p(x - 1), p(x)), s the scaled weight.
 int smear_kernel16(const picture &p, uint32_t s)
 {
+   int done = 0;
+   if (chain_weight(s, [&](auto w) {
+          const chain_consts16 c = chain_consts<decltype(w)::value>();
+          done = smear_kernel<vec16, lanes16, uint16_t>(
+             p, [&c](vec16 left, vec16 p) { return blend_chain16<decltype(w)::value>(left, p, c); });
+       }))
+      return done;
    const vec16 vs = set1_16(s), vs6 = set1_16(s << 6);
    return smear_kernel<vec16, lanes16, uint16_t>(
       p, [vs, vs6](vec16 left, vec16 p) { return blend_lanes16(left, p, vs, vs6); });

@@ -3,7 +3,10 @@
 // the kernels themselves are simd_kernels.inl.
 #include <arm_neon.h>
 
+#include <bit>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "batch.h"
 #include "simd.h"
@@ -84,6 +87,27 @@ template <int k>
 inline uint16x8_t sra16(uint16x8_t a)
 {
    return vreinterpretq_u16_s16(vshrq_n_s16(vreinterpretq_s16_u16(a), k));
+}
+inline uint16x8_t or16(uint16x8_t a, uint16x8_t b)
+{
+   return vorrq_u16(a, b);
+}
+inline uint16x8_t avg16(uint16x8_t a, uint16x8_t b)
+{
+   return vrhaddq_u16(a, b);
+}
+inline uint16x8_t cmpgt16(uint16x8_t a, uint16x8_t b)
+{
+   return vcgtq_s16(vreinterpretq_s16_u16(a), vreinterpretq_s16_u16(b));
+}
+inline uint16x8_t cmple16u(uint16x8_t a, uint16x8_t b)
+{
+   return vcleq_u16(a, b);
+}
+inline uint16x8_t opaque16(uint16x8_t v)
+{
+   asm volatile("" : "+w"(v));
+   return v;
 }
 
 inline uint16x8_t as16(uint32x4_t v)

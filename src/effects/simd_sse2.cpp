@@ -2,7 +2,10 @@
 // for the x86-64 baseline; the kernels themselves are simd_kernels.inl.
 #include <emmintrin.h>
 
+#include <bit>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "batch.h"
 #include "simd.h"
@@ -75,6 +78,28 @@ template <int k>
 inline __m128i sra16(__m128i a)
 {
    return _mm_srai_epi16(a, k);
+}
+inline __m128i or16(__m128i a, __m128i b)
+{
+   return _mm_or_si128(a, b);
+}
+inline __m128i avg16(__m128i a, __m128i b)
+{
+   return _mm_avg_epu16(a, b);
+}
+inline __m128i cmpgt16(__m128i a, __m128i b)
+{
+   return _mm_cmpgt_epi16(a, b);
+}
+// a <= b unsigned: nothing is left of a - b saturated at 0.
+inline __m128i cmple16u(__m128i a, __m128i b)
+{
+   return _mm_cmpeq_epi16(_mm_subs_epu16(a, b), _mm_setzero_si128());
+}
+inline __m128i opaque16(__m128i v)
+{
+   asm volatile("" : "+x"(v));
+   return v;
 }
 
 inline __m128i as16(__m128i v)

@@ -1,0 +1,206 @@
+// The row blends of one weight (the average chain of the 16-bit kernels, for
+// weights 1..30, and the multiply form elsewhere) on every path this build
+// and CPU have: all 2^32 pixel pairs at chosen weights against the scalar
+// step blend_scaled16, and random pairs at every weight against it and
+// against the per-channel reference.
+//
+// The whole runs take a few seconds in an optimised build; a build with
+// assertions or sanitizers, and the aarch64 build (run under the emulator),
+// run a sample of each instead.  TUBEFX_EXHAUSTIVE=1 runs them whole anyway.
+#include "support.h"
+
+#include "packed.h"
+#include "simd.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using namespace tubefx;
+
+namespace {
+
+#if defined(__aarch64__)
+const int path_values[] = {simd_neon};
+#else
+const int path_values[] = {simd_sse2, simd_avx2};
+#endif
+const char *path_name(int p)
+{
+   return p == simd_neon ? "neon" : p == simd_avx2 ? "avx2" : p == simd_sse2 ? "sse2" : "off";
+}
+
+bool whole_runs()
+{
+   const char *e = std::getenv("TUBEFX_EXHAUSTIVE");
+   if (e && *e)
+      return std::strcmp(e, "0") != 0;
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__aarch64__)
+   return false;
+#else
+   return true;
+#endif
+}
+
+// The paths to run; empty in a build without kernels.
+std::vector<int> paths()
+{
+   std::vector<int> p;
+   for (int v : path_values)
+      if (set_simd_path(v) == v)
+         p.push_back(v);
+   set_simd_path(simd_best());
+   return p;
+}
+
+struct best_path_after {
+   ~best_path_after()
+   {
+      set_simd_path(simd_best());
+   }
+};
+
+// The scaled weight of a whole weight 0..31.
+uint32_t scaled(int weight)
+{
+   return weight == 31 ? 32 : uint32_t(weight);
+}
+
+// The first pixel where got differs from want, or -1.
+int first_difference(const std::vector<uint16_t> &got, const std::vector<uint16_t> &want)
+{
+   if (std::memcmp(got.data(), want.data(), want.size() * 2) == 0)
+      return -1;
+   for (size_t i = 0; i < want.size(); i++)
+      if (got[i] != want[i])
+         return int(i);
+   return -1;
+}
+
+// Pass k of the pairs: row a holds every pixel 0..65535, row b the same
+// turned by k, so that passes 0..65535 hold every pair once; the tint takes
+// colour k over row a.
+void check_pass(uint32_t k, uint32_t s, const std::vector<int> &ps, std::vector<uint16_t> &a, std::vector<uint16_t> &b,
+                std::vector<uint16_t> &want, std::vector<uint16_t> &want_tint, std::vector<uint16_t> &out)
+{
+   const int n = 65536;
+   for (int i = 0; i < n; i++) {
+      a[i] = uint16_t(i);
+      b[i] = uint16_t(uint32_t(i) + k);
+   }
+   for (int i = 0; i < n; i++) {
+      want[i] = uint16_t(blend_scaled16(a[i], b[i], s));
+      want_tint[i] = uint16_t(blend_scaled16(k, a[i], s));
+   }
+   for (int p : ps) {
+      set_simd_path(p);
+      ASSERT_TRUE(blend_row16_simd(a.data(), b.data(), out.data(), n, s));
+      int x = first_difference(out, want);
+      ASSERT_EQ(x, -1) << path_name(p) << " blend at s " << s << ": a " << hex(a[x]) << " b " << hex(b[x]) << " gives "
+                       << hex(out[x]) << ", want " << hex(want[x]);
+      ASSERT_TRUE(tint_row16_simd(k, a.data(), out.data(), n, s));
+      x = first_difference(out, want_tint);
+      ASSERT_EQ(x, -1) << path_name(p) << " tint at s " << s << ": colour " << hex(k) << " b " << hex(a[x])
+                       << " gives " << hex(out[x]) << ", want " << hex(want_tint[x]);
+   }
+}
+
+// All 2^32 pairs at a weight with a long chain (22: four steps, blue's
+// constant 497), at one with a single step (16), and at the shortest odd
+// chain's neighbour (1: five steps); a sample of 1/256 of the passes where
+// the whole does not fit.
+TEST(blend_chain16, every_pair_at_chosen_weights)
+{
+   const std::vector<int> ps = paths();
+   if (ps.empty())
+      GTEST_SKIP() << "this build or CPU has no vector path";
+   best_path_after restore;
+   const bool whole = whole_runs();
+   std::vector<uint16_t> a(65536), b(65536), want(65536), want_tint(65536), out(65536);
+   for (uint32_t s : {22u, 16u, 1u}) {
+      for (uint32_t k = 0; k < 65536; k += whole ? 1 : 257) {
+         check_pass(k, s, ps, a, b, want, want_tint, out);
+         if (HasFatalFailure())
+            return;
+      }
+   }
+}
+
+// Random pairs, biased toward 0 and all-ones, at every weight (2^26 a weight
+// in the whole runs): rows of a pool of pixels, b's turned by a random
+// offset each round, through the rows against blend_scaled16, and the
+// scalar step against the per-channel reference on the first rounds.
+TEST(blend_chain16, random_pairs_at_every_weight)
+{
+   const std::vector<int> ps = paths();
+   if (ps.empty())
+      GTEST_SKIP() << "this build or CPU has no vector path";
+   best_path_after restore;
+   const uint64_t seed = test_seed();
+   SEED_TRACE(seed);
+   rng_t rng(seed);
+   const int n = (1 << 20) + 13;
+   const int rounds = whole_runs() ? 64 : 1;
+   std::vector<uint16_t> a(n), pool(2 * size_t(n)), want(n), out(n);
+   for (int i = 0; i < n; i++) {
+      a[i] = uint16_t(i & 1 ? rng() : biased16(rng));
+      pool[size_t(i)] = pool[size_t(n + i)] = uint16_t(i & 2 ? rng() : biased16(rng));
+   }
+   for (int weight = 0; weight <= 31; weight++) {
+      const uint32_t s = scaled(weight);
+      for (int r = 0; r < rounds; r++) {
+         const uint16_t *b = pool.data() + rng() % uint64_t(n);
+         for (int i = 0; i < n; i++)
+            want[i] = uint16_t(blend_scaled16(a[i], b[i], s));
+         if (r == 0) {
+            for (int i = 0; i < 65536; i++)
+               ASSERT_EQ(want[i], ref_blend16(a[i], b[i], weight))
+                  << "scalar step at weight " << weight << ": a " << hex(a[i]) << " b " << hex(b[i]);
+         }
+         for (int p : ps) {
+            set_simd_path(p);
+            ASSERT_TRUE(blend_row16_simd(a.data(), b, out.data(), n, s));
+            const int x = first_difference(out, want);
+            ASSERT_EQ(x, -1) << path_name(p) << " blend at weight " << weight << ": a " << hex(a[x]) << " b "
+                             << hex(b[x]) << " gives " << hex(out[x]) << ", want " << hex(want[x]);
+         }
+      }
+   }
+}
+
+// The smear at every weight: each pixel blended with its left neighbour as
+// the scalar loop blends it, on rows of random pixels.
+TEST(blend_chain16, smears_at_every_weight)
+{
+   const std::vector<int> ps = paths();
+   if (ps.empty())
+      GTEST_SKIP() << "this build or CPU has no vector path";
+   best_path_after restore;
+   const uint64_t seed = test_seed();
+   SEED_TRACE(seed);
+   rng_t rng(seed);
+   const int w = 203, h = 37;
+   std::vector<uint16_t> px(size_t(w) * h), want(px.size()), got(px.size());
+   for (int weight = 0; weight <= 31; weight++) {
+      const uint32_t s = scaled(weight);
+      for (uint16_t &p : px)
+         p = uint16_t(biased16(rng));
+      want = px;
+      for (int y = 0; y < h; y++)
+         for (int x = 1; x < w; x++) {
+            uint16_t *r = want.data() + size_t(y) * w;
+            r[x] = uint16_t(ref_blend16(r[x - 1], r[x], weight));
+         }
+      for (int p : ps) {
+         set_simd_path(p);
+         got = px;
+         const picture pic{reinterpret_cast<unsigned char *>(got.data()), ptrdiff_t{w} * 2, nullptr, w, h};
+         ASSERT_TRUE(smear_rows16_simd(pic, s));
+         const int x = first_difference(got, want);
+         ASSERT_EQ(x, -1) << path_name(p) << " smear at weight " << weight << ": pixel " << x % w << " of row "
+                          << x / w << " is " << hex(got[x]) << ", want " << hex(want[x]);
+      }
+   }
+}
+
+}   // namespace
