@@ -7,7 +7,9 @@
 // thread), as a program without a pool of its own would.
 //
 // Names: "<who>:<operation>/<w>x<h>/threads:<n>", who tubefx[<path>] (the
-// path in force) or floor.  Every band split is checked, before it is timed,
+// path in force) or floor; ".../kept_threads:<n>" the same with threads kept
+// from call to call and woken through a barrier, as a program with a pool of
+// its own would run them; "threads:..." the threads alone, with no work.  Every band split is checked, before it is timed,
 // to give the pixels of one call on the whole frame.  Run it pinned to as
 // many cores as the most threads, rounds interleaved, e.g.
 //   taskset -c 0-7 build/bench/bench_bands --benchmark_repetitions=15
@@ -19,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <barrier>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +45,7 @@ enum work {
    work_floor2_16,        // floor_read2_write1_16 on the band
    work_floor1_16,        // floor_read1_write1_16 on the band
    work_floor2_32,        // floor_read2_write1_32 on the band
+   work_nothing,          // no work: what starting and joining the threads costs
 };
 
 const char *work_name(work k)
@@ -53,7 +57,8 @@ const char *work_name(work k)
    case work_corner_fade32: return "corner_fade32";
    case work_floor2_16: return "read2_write1_16";
    case work_floor1_16: return "read1_write1_16";
-   default: return "read2_write1_32";
+   case work_floor2_32: return "read2_write1_32";
+   default: return "start_join";
    }
 }
 
@@ -111,6 +116,7 @@ void run_band(work k, const frame &f, int i)
    case work_floor2_16: floor_read2_write1_16(f.band_a[size_t(i)], f.band_b[size_t(i)]); break;
    case work_floor1_16: floor_read1_write1_16(f.band_a[size_t(i)], uint16_t(tint_colour)); break;
    case work_floor2_32: floor_read2_write1_32(f.band_a[size_t(i)], f.band_b[size_t(i)]); break;
+   case work_nothing: break;
    }
 }
 
@@ -162,6 +168,39 @@ void bench_bands(benchmark::State &state, work k, size2 s, int n)
    free_frame(f);
 }
 
+// The same with the threads kept from call to call, as a program with a pool
+// of its own keeps them: n - 1 threads started once, each call waking them
+// through a barrier, its last band on this thread, and waiting for them
+// through another.
+void bench_kept_threads(benchmark::State &state, work k, size2 s, int n)
+{
+   frame f = make_frame(k, s, n);
+   std::barrier<> start(n), done(n);
+   bool stop = false;   // read by the threads after the start barrier
+   std::vector<std::thread> threads;
+   for (int i = 0; i + 1 < n; i++)
+      threads.emplace_back([&, i] {
+         for (;;) {
+            start.arrive_and_wait();
+            if (stop)
+               return;
+            run_band(k, f, i);
+            done.arrive_and_wait();
+         }
+      });
+   time_runs(state, [&] {
+      start.arrive_and_wait();
+      run_band(k, f, n - 1);
+      done.arrive_and_wait();
+   });
+   stop = true;
+   start.arrive_and_wait();
+   for (std::thread &t : threads)
+      t.join();
+   set_pixels(state, s);
+   free_frame(f);
+}
+
 void register_bands()
 {
    const std::string path = path_label(path_in_force());
@@ -173,7 +212,20 @@ void register_bands()
             const std::string who = k <= work_corner_fade32 ? "tubefx[" + path + "]" : "floor";
             const std::string name = who + ":" + work_name(k) + "/" + size_name(s) + "/threads:" + std::to_string(n);
             benchmark::RegisterBenchmark(name.c_str(), bench_bands, k, s, n)->UseRealTime();
+            const std::string kept = who + ":" + work_name(k) + "/" + size_name(s) + "/kept_threads:" +
+                                     std::to_string(n);
+            benchmark::RegisterBenchmark(kept.c_str(), bench_kept_threads, k, s, n)->UseRealTime();
          }
+   // The threads alone with nothing to do: started and joined, or kept and
+   // woken (the frame's size does not count).
+   for (int n : thread_counts) {
+      benchmark::RegisterBenchmark(("threads:start_join/threads:" + std::to_string(n)).c_str(), bench_bands,
+                                   work_nothing, size2{64, 8}, n)
+         ->UseRealTime();
+      benchmark::RegisterBenchmark(("threads:wake_wait/kept_threads:" + std::to_string(n)).c_str(),
+                                   bench_kept_threads, work_nothing, size2{64, 8}, n)
+         ->UseRealTime();
+   }
 }
 
 }   // namespace
