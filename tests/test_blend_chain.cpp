@@ -1,8 +1,9 @@
-// The row blends of one weight (the average chain of the 16-bit kernels, for
-// weights 1..30, and the multiply form elsewhere) on every path this build
-// and CPU have: all 2^32 pixel pairs at chosen weights against the scalar
-// step blend_scaled16, and random pairs at every weight against it and
-// against the per-channel reference.
+// The row blends of one weight on every path this build and CPU have: the
+// average chain of the 16-bit kernels (weights 1..30, the multiply form
+// elsewhere) on all 2^32 pixel pairs at chosen weights against the scalar
+// step blend_scaled16, the 32-bit kernels' 16-bit products on every input
+// of each channel at every weight against blend_scaled32, and random pairs
+// at every weight against those and against the per-channel reference.
 //
 // The whole runs take a few seconds in an optimised build; a build with
 // assertions or sanitizers, and the aarch64 build (run under the emulator),
@@ -67,9 +68,10 @@ uint32_t scaled(int weight)
 }
 
 // The first pixel where got differs from want, or -1.
-int first_difference(const std::vector<uint16_t> &got, const std::vector<uint16_t> &want)
+template <class T>
+int first_difference(const std::vector<T> &got, const std::vector<T> &want)
 {
-   if (std::memcmp(got.data(), want.data(), want.size() * 2) == 0)
+   if (std::memcmp(got.data(), want.data(), want.size() * sizeof(T)) == 0)
       return -1;
    for (size_t i = 0; i < want.size(); i++)
       if (got[i] != want[i])
@@ -199,6 +201,98 @@ TEST(blend_chain16, smears_at_every_weight)
          const int x = first_difference(got, want);
          ASSERT_EQ(x, -1) << path_name(p) << " smear at weight " << weight << ": pixel " << x % w << " of row "
                           << x / w << " is " << hex(got[x]) << ", want " << hex(want[x]);
+      }
+   }
+}
+
+// Each channel of a 32-bit blend depends on few inputs: red on a's red and
+// green and b's red, green on a's green and blue and b's green, blue on a's
+// blue, b's blue and the sign of the red-blue product (red's difference, and
+// blue's).  Pixel a running through all 2^24 colours and b = a's channels
+// turned (b's red a's blue, green a's red, blue a's green) meet every
+// combination of each; the top bytes vary and count for nothing.  At every
+// weight 0..256 in the whole runs, at 1/64 of the pairs and every 8th weight
+// otherwise.
+TEST(blend_rows32, every_channel_input_at_every_weight)
+{
+   const std::vector<int> ps = paths();
+   if (ps.empty())
+      GTEST_SKIP() << "this build or CPU has no vector path";
+   best_path_after restore;
+   const bool whole = whole_runs();
+   const int n = whole ? 1 << 24 : 1 << 18;
+   const uint32_t stride = whole ? 1 : 64;
+   std::vector<uint32_t> a(n), b(n), want(n), out(n);
+   for (int i = 0; i < n; i++) {
+      const uint32_t c = uint32_t(i) * stride + uint32_t(i) % stride;
+      a[i] = c | (c * 0x9Eu) << 24;
+      b[i] = ((c & 0xFF) << 16 | (c >> 16 & 0xFF) << 8 | (c >> 8 & 0xFF)) | (c * 0x3Bu) << 24;
+   }
+   for (uint32_t s = 0; s <= 256; s += whole || s == 255 ? 1 : 8) {
+      for (int i = 0; i < n; i++)
+         want[i] = blend_scaled32(a[i], b[i], s);
+      for (int p : ps) {
+         set_simd_path(p);
+         ASSERT_TRUE(blend_row32_simd(a.data(), b.data(), out.data(), n, s));
+         const int x = first_difference(out, want);
+         ASSERT_EQ(x, -1) << path_name(p) << " blend at s " << s << ": a " << hex(a[x]) << " b " << hex(b[x])
+                          << " gives " << hex(out[x]) << ", want " << hex(want[x]);
+      }
+   }
+}
+
+// Random pairs and tints at every weight 0..255 (scaled 0..254 and 256)
+// against blend_scaled32, the first ones against the per-channel reference;
+// the smear against the reference step by step.
+TEST(blend_rows32, random_pairs_tints_and_smears_at_every_weight)
+{
+   const std::vector<int> ps = paths();
+   if (ps.empty())
+      GTEST_SKIP() << "this build or CPU has no vector path";
+   best_path_after restore;
+   const uint64_t seed = test_seed();
+   SEED_TRACE(seed);
+   rng_t rng(seed);
+   const int n = (whole_runs() ? 1 << 16 : 1 << 10) + 5;
+   const int w = 61, h = 19;
+   std::vector<uint32_t> a(n), b(n), want(n), out(n);
+   std::vector<uint32_t> px(size_t(w) * h), want_px(px.size()), got_px(px.size());
+   for (int weight = 0; weight <= 255; weight++) {
+      const uint32_t s = uint32_t(weight == 255 ? 256 : weight);
+      for (int i = 0; i < n; i++) {
+         a[i] = i & 1 ? uint32_t(rng()) : biased32(rng);
+         b[i] = i & 2 ? uint32_t(rng()) : biased32(rng);
+      }
+      for (int i = 0; i < n; i++)
+         want[i] = blend_scaled32(a[i], b[i], s);
+      for (int i = 0; i < 1024; i++)
+         ASSERT_EQ(want[i], ref_blend32(a[i], b[i], weight))
+            << "scalar step at weight " << weight << ": a " << hex(a[i]) << " b " << hex(b[i]);
+      for (uint32_t &p : px)
+         p = biased32(rng);
+      want_px = px;
+      for (int y = 0; y < h; y++)
+         for (int x = 1; x < w; x++) {
+            uint32_t *r = want_px.data() + size_t(y) * w;
+            r[x] = ref_blend32(r[x], r[x - 1], weight);
+         }
+      const uint32_t colour = b[0];
+      for (int p : ps) {
+         set_simd_path(p);
+         ASSERT_TRUE(blend_row32_simd(a.data(), b.data(), out.data(), n, s));
+         int x = first_difference(out, want);
+         ASSERT_EQ(x, -1) << path_name(p) << " blend at weight " << weight << ": a " << hex(a[x]) << " b "
+                          << hex(b[x]) << " gives " << hex(out[x]) << ", want " << hex(want[x]);
+         ASSERT_TRUE(tint_row32_simd(a.data(), colour, out.data(), n, s));
+         for (int i = 0; i < n; i++)
+            ASSERT_EQ(out[i], blend_scaled32(a[i], colour, s))
+               << path_name(p) << " tint at weight " << weight << ": a " << hex(a[i]) << " colour " << hex(colour);
+         got_px = px;
+         const picture pic{reinterpret_cast<unsigned char *>(got_px.data()), ptrdiff_t{w} * 4, nullptr, w, h};
+         ASSERT_TRUE(smear_rows32_simd(pic, s));
+         x = first_difference(got_px, want_px);
+         ASSERT_EQ(x, -1) << path_name(p) << " smear at weight " << weight << ": pixel " << x % w << " of row "
+                          << x / w << " is " << hex(got_px[x]) << ", want " << hex(want_px[x]);
       }
    }
 }

@@ -19,6 +19,7 @@ using vec16 = __m256i;
 using vec32 = __m256i;
 using vecf = __m256;
 constexpr int lanes16 = 16, lanes32 = 8;
+constexpr bool mul32_native = true;
 
 inline __m256i load16(const uint16_t *p)
 {

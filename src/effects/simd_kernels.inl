@@ -11,6 +11,8 @@
 //   vec16, vec32          a vector of lanes16 16-bit lanes, of lanes32 32-bit
 //                         lanes (the same register type may serve both)
 //   lanes16, lanes32      constexpr int: the lane counts, lanes16 = 2 * lanes32
+//   mul32_native          constexpr bool: mullo32 is one instruction (else
+//                         the 32-bit blend works on 16-bit products)
 //   vecf                  a vector of lanes32 float lanes
 // Memory, unaligned:
 //   load16(const uint16_t *p), load32(const uint32_t *p)
@@ -106,8 +108,8 @@
 // bit 15 of 32*dg*s - c, which equals bit 15 of 32*dg*s + l for any l in
 // -32..31 that is negative exactly when c = 1: l = dr - (db < 0).
 //
-// With one weight s = 1..30 for a whole row the 16-bit blend takes an average
-// chain instead (blend_chain16).  On the red+blue lane L = v & 0xF81F, a
+// With one weight s = 1..30 for a whole row (the mix and the tint) the 16-bit
+// blend takes an average chain instead (blend_chain16).  On the red+blue lane L = v & 0xF81F, a
 // chain x <- avg16(x, bit ? Lb : La) over the bits of s from its lowest set
 // bit t up to bit 4, started from La + k, gives
 //   ceil((La * (32 - s) + Lb * s + k * 2^t) / 32)
@@ -213,11 +215,35 @@ inline bool chain_weight(uint32_t s, F &&f)
    return chain_weight(s, f, std::make_integer_sequence<unsigned, 30>{});
 }
 
+// blend32 of lanes32 pixels on 16-bit products; s2 the scaled weights
+// (0..256) in both halves of each lane.  Per channel (packed.h) the blend is
+// bits 8-15 of a 16-bit sum: red of a's red:green word plus dr * s, green of
+// a's green:blue word plus dg * s, blue of a's blue:0 word plus db * s + up,
+// all modulo 2^16, up = 255 where the wrapped red-blue product p1 = dr * s *
+// 2^16 + db * s is negative.  p1's high half is dr * s - c, c = 1 where db < 0,
+// so p1 < 0 where dr * s < c as a signed 16-bit lane (the two part only at dr
+// * s = +-32768, s = 256, where up changes nothing).  a << 8 lays blue:0 and
+// red:green out as the two halves of a lane.
+inline vec32 blend_lanes32_16(vec32 a, vec32 b, vec16 s2)
+{
+   const vec32 m_rb = set1_32(0x00FF00FF), m_g = set1_32(0x0000FF00);
+   const vec16 d_rb = sub16(as16(and32(b, m_rb)), as16(and32(a, m_rb)));   // dr:db
+   const vec16 d_g = sub16(srl16<8>(as16(b)), srl16<8>(as16(a)));         // junk:dg
+   const vec16 p_rb = mullo16(d_rb, s2), p_g = mullo16(d_g, s2);
+   const vec16 c = as16(sll32<16>(as32(srl16<15>(d_rb))));
+   const vec32 up = srl32<24>(as32(cmpgt16(c, p_rb)));
+   const vec16 x1 = add16(add16(as16(sll32<8>(a)), p_rb), as16(up));
+   const vec16 x0 = add16(as16(a), p_g);
+   return or32(and32(srl32<8>(as32(x1)), m_rb), and32(as32(x0), m_g));
+}
+
 // blend32 of lanes32 pixels; s the scaled weights (0..256) per lane.  This is
 // the one 32-bit blend of the kernels: the rows, the smears, the sampler and
 // the splats all use it.
 inline vec32 blend_lanes32(vec32 a, vec32 b, vec32 s)
 {
+   if constexpr (!mul32_native)
+      return blend_lanes32_16(a, b, as16(or32(s, sll32<16>(s))));
    const vec32 m_rb = set1_32(0x00FF00FF), m_g = set1_32(0x0000FF00);
    const vec32 p1 = mullo32(sub32(and32(b, m_rb), and32(a, m_rb)), s);
    const vec32 p2 = mullo32(sub32(and32(b, m_g), and32(a, m_g)), s);
@@ -416,16 +442,12 @@ int smear_kernel(const picture &p, Step step)
    return h;
 }
 
-// smear_rows16: p(x) = blend16(p(x - 1), p(x)), s the scaled weight.
+// smear_rows16: p(x) = blend16(p(x - 1), p(x)), s the scaled weight.  The
+// smear is a chain along the row, bound by the blend's latency, not its
+// count; the average chain's steps make that longer, so the smear keeps the
+// multiply form.
 int smear_kernel16(const picture &p, uint32_t s)
 {
-   int done = 0;
-   if (chain_weight(s, [&](auto w) {
-          const chain_consts16 c = chain_consts<decltype(w)::value>();
-          done = smear_kernel<vec16, lanes16, uint16_t>(
-             p, [&c](vec16 left, vec16 p) { return blend_chain16<decltype(w)::value>(left, p, c); });
-       }))
-      return done;
    const vec16 vs = set1_16(s), vs6 = set1_16(s << 6);
    return smear_kernel<vec16, lanes16, uint16_t>(
       p, [vs, vs6](vec16 left, vec16 p) { return blend_lanes16(left, p, vs, vs6); });

@@ -22,6 +22,7 @@ using vec16 = uint16x8_t;
 using vec32 = uint32x4_t;
 using vecf = float32x4_t;
 constexpr int lanes16 = 8, lanes32 = 4;
+constexpr bool mul32_native = true;
 
 inline uint16x8_t load16(const uint16_t *p)
 {

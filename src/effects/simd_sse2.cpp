@@ -18,6 +18,9 @@ using vec16 = __m128i;
 using vec32 = __m128i;
 using vecf = __m128;
 constexpr int lanes16 = 8, lanes32 = 4;
+// mullo32 takes three 16-bit operations and a shift here (SSE2 has no
+// 32-bit multiply), so the 32-bit blend works on 16-bit products.
+constexpr bool mul32_native = false;
 
 inline __m128i load16(const uint16_t *p)
 {
