@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix and builds examples/sdl2 and
-# examples/allegro5 against it as a user's project would (find_package(tubefx
+# Installs the build into a scratch prefix and builds examples/sdl2,
+# examples/allegro5 and examples/bands against it as a user's project would (find_package(tubefx
 # COMPONENTS core), warnings as errors), into <out dir>/build-<name>.  An
 # example whose display library's development files are missing is left
 # out, the reason in <out dir>/<name>.missing (its tests skip with it);
@@ -56,4 +56,20 @@ for e in sdl2:sdl2:libsdl2-dev allegro5:allegro-5:liballegro5-dev; do
    echo "built $program"
    built=$((built + 1))
 done
+# The bands example needs no display: built and run here, on an odd frame
+# over three threads, it checks its bands against one whole call itself.
+log=$out/bands.log
+"$cmake" -S "$source/examples/bands" -B "$out/build-bands" -DCMAKE_PREFIX_PATH="$prefix" \
+   -DCMAKE_C_COMPILER="$cc" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS="-Werror $san" \
+   -DCMAKE_EXE_LINKER_FLAGS="$san" >"$log" 2>&1 &&
+   "$cmake" --build "$out/build-bands" >>"$log" 2>&1 || {
+   cat "$log" >&2
+   fail "examples/bands does not build against the installed core"
+}
+"$out/build-bands/tubefx_bands" --size=641x361 --threads=3 --rounds=1 >>"$log" 2>&1 || {
+   cat "$log" >&2
+   fail "tubefx_bands --size=641x361 --threads=3 fails"
+}
+echo "built and ran $out/build-bands/tubefx_bands"
+
 [ "$built" -gt 0 ] || exit 77
