@@ -199,7 +199,23 @@ bool rows_apart(const picture &p, int row_bytes)
 
 }   // namespace
 
-bool blend_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s)
+namespace {
+
+// One pixel of a blend row or a tint row, as the plain loop makes it.
+uint16_t blend_pixel(uint16_t a, uint16_t b, uint32_t s)
+{
+   return static_cast<uint16_t>(blend_scaled16(a, b, s));
+}
+uint32_t blend_pixel(uint32_t a, uint32_t b, uint32_t s)
+{
+   return blend_scaled32(a, b, s);
+}
+
+// out[x] = blend(a[x], b[x]) for x < n, both pixel sizes: long rows start
+// with plain pixels up to an aligned store, the path's kernel does the whole
+// vectors, plain pixels the rest (all of a row that reads back what it writes).
+template <class T>
+bool blend_row_simd(const T *a, const T *b, T *out, int n, uint32_t s)
 {
    const int path = simd_path();
    if (path == simd_none)
@@ -208,12 +224,27 @@ bool blend_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n
    if (!reads_back(out, a, n) && !reads_back(out, b, n)) {
       if (n >= long_run)
          for (; x < n && reinterpret_cast<uintptr_t>(out + x) % run_align != 0; x++)
-            out[x] = static_cast<uint16_t>(blend_scaled16(a[x], b[x], s));
-      x += KERNEL(path, blend_row16, a + x, b + x, out + x, n - x, s);
+            out[x] = blend_pixel(a[x], b[x], s);
+      if constexpr (sizeof(T) == 2)
+         x += KERNEL(path, blend_row16, a + x, b + x, out + x, n - x, s);
+      else
+         x += KERNEL(path, blend_row32, a + x, b + x, out + x, n - x, s);
    }
    for (; x < n; x++)
-      out[x] = static_cast<uint16_t>(blend_scaled16(a[x], b[x], s));
+      out[x] = blend_pixel(a[x], b[x], s);
    return true;
+}
+
+}   // namespace
+
+bool blend_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s)
+{
+   return blend_row_simd(a, b, out, n, s);
+}
+
+bool blend_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s)
+{
+   return blend_row_simd(a, b, out, n, s);
 }
 
 bool blend_rows16_simd(const picture &a, const picture &b, const picture &out, int w, int h, uint32_t s)
@@ -228,23 +259,6 @@ bool blend_rows16_simd(const picture &a, const picture &b, const picture &out, i
       return blend_row16_simd(row_of<uint16_t>(a, 0), row_of<uint16_t>(b, 0), row_of<uint16_t>(out, 0), w * h, s);
    for (int y = 0; y < h; y++)
       blend_row16_simd(row_of<uint16_t>(a, y), row_of<uint16_t>(b, y), row_of<uint16_t>(out, y), w, s);
-   return true;
-}
-
-bool blend_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s)
-{
-   const int path = simd_path();
-   if (path == simd_none)
-      return false;
-   int x = 0;
-   if (!reads_back(out, a, n) && !reads_back(out, b, n)) {
-      if (n >= long_run)
-         for (; x < n && reinterpret_cast<uintptr_t>(out + x) % run_align != 0; x++)
-            out[x] = blend_scaled32(a[x], b[x], s);
-      x += KERNEL(path, blend_row32, a + x, b + x, out + x, n - x, s);
-   }
-   for (; x < n; x++)
-      out[x] = blend_scaled32(a[x], b[x], s);
    return true;
 }
 
