@@ -11,15 +11,6 @@
 
 namespace {
 
-#ifdef TUBEFX_CHECKED
-const bool checked_build = true;
-#else
-const bool checked_build = false;
-#endif
-
-const char *const not_checked =
-   "the library is not built checked: configure with -DTUBEFX_CHECKED=ON to run this";
-
 // The routines, each called on three bitmap slots (unused ones ignored) in
 // the order of its arguments.
 enum routine {

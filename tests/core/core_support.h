@@ -152,4 +152,15 @@ struct path_scope {
 // 32-byte vectors of 16-bit pixels plus three.
 const int max_row_width = 2 * 32 + 3;
 
+// ---- the checked build ------------------------------------------------------------------
+// Whether the library is built checked (TUBEFX_CHECKED, from effects_private),
+// and the reason a test of the checks gives when it is not.
+#ifdef TUBEFX_CHECKED
+inline constexpr bool checked_build = true;
+#else
+inline constexpr bool checked_build = false;
+#endif
+inline constexpr const char *not_checked =
+   "the library is not built checked: configure with -DTUBEFX_CHECKED=ON to run this";
+
 #endif

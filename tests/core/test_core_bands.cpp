@@ -310,16 +310,10 @@ TEST(core_bands, corner_fade_rows_start_where_the_whole_call_reaches_after_wrapp
 
 // The checked build stops rows outside 0 <= y0 <= y1 <= H with one line; the
 // edges themselves (y0 = y1 = 0, y0 = y1 = H, 0 to H) go through.
-#ifdef TUBEFX_CHECKED
-const bool checked_build = true;
-#else
-const bool checked_build = false;
-#endif
-
 TEST(core_bands, checked_build_stops_rows_outside_the_whole)
 {
    if (!checked_build)
-      GTEST_SKIP() << "the library is not built checked: configure with -DTUBEFX_CHECKED=ON to run this";
+      GTEST_SKIP() << not_checked;
    std::vector<uint32_t> p16(8 * 6 / 2 + 1), p32(8 * 6);
    const tubefx_view v16 = {p16.data(), 16, 8, 6, 16}, v32 = {p32.data(), 32, 8, 6, 32};
    struct misuse {

@@ -10,15 +10,6 @@
 
 namespace {
 
-#ifdef TUBEFX_CHECKED
-const bool checked_build = true;
-#else
-const bool checked_build = false;
-#endif
-
-const char *const not_checked =
-   "the library is not built checked: configure with -DTUBEFX_CHECKED=ON to run this";
-
 enum routine {
    r_mix16,
    r_mix32,
