@@ -43,7 +43,7 @@ struct path_case {
 
 // Every path; those this build or CPU lacks are skipped.
 const path_case paths[] = {
-   {simd_none, "scalar"}, {simd_sse2, "sse2"}, {simd_avx2, "avx2"}, {simd_neon, "neon"}};
+   {simd_none, "scalar"}, {simd_sse2, "sse2"}, {simd_avx2, "avx2"}, {simd_avx512, "avx512"}, {simd_neon, "neon"}};
 // Puts a path in force for a scope; false when the CPU lacks it.
 struct forced_path {
    int before;

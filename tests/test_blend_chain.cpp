@@ -24,11 +24,15 @@ namespace {
 #if defined(__aarch64__)
 const int path_values[] = {simd_neon};
 #else
-const int path_values[] = {simd_sse2, simd_avx2};
+const int path_values[] = {simd_sse2, simd_avx2, simd_avx512};
 #endif
 const char *path_name(int p)
 {
-   return p == simd_neon ? "neon" : p == simd_avx2 ? "avx2" : p == simd_sse2 ? "sse2" : "off";
+   return p == simd_neon     ? "neon"
+          : p == simd_avx512 ? "avx512"
+          : p == simd_avx2   ? "avx2"
+          : p == simd_sse2   ? "sse2"
+                             : "off";
 }
 
 bool whole_runs()

@@ -20,11 +20,15 @@ namespace {
 #if defined(__aarch64__)
 const int path_values[] = {simd_neon};
 #else
-const int path_values[] = {simd_sse2, simd_avx2};
+const int path_values[] = {simd_sse2, simd_avx2, simd_avx512};
 #endif
 const char *path_name(int p)
 {
-   return p == simd_neon ? "neon" : p == simd_avx2 ? "avx2" : p == simd_sse2 ? "sse2" : "off";
+   return p == simd_neon     ? "neon"
+          : p == simd_avx512 ? "avx512"
+          : p == simd_avx2   ? "avx2"
+          : p == simd_sse2   ? "sse2"
+                             : "off";
 }
 
 // Every width from 0 to two AVX2 vectors of 16-bit pixels plus 3.
@@ -611,7 +615,7 @@ TEST(simd, path_in_force_follows_the_environment)
    if (off)
       EXPECT_EQ(simd_path(), simd_none);
    else if (setting == nullptr || *setting == '\0')
-      EXPECT_EQ(simd_path(), simd_best());
+      EXPECT_EQ(simd_path(), simd_default(simd_best()));
    else
       EXPECT_EQ(simd_path(), simd_path_for(setting, simd_best())) << "TUBEFX_SIMD=" << setting;
    // A row of a whole vector and more is done by the kernel, or declined for
@@ -632,6 +636,11 @@ TEST(simd, forced_paths_never_exceed_the_cpu)
    EXPECT_EQ(set_simd_path(simd_sse2), best);
 #else
    EXPECT_EQ(set_simd_path(simd_sse2), std::min(best, int(simd_sse2)));
+   EXPECT_EQ(set_simd_path(simd_avx2), std::min(best, int(simd_avx2)));
+   // The widest path is forced only where the CPU has it; NEON's number
+   // gives the best.
+   EXPECT_EQ(set_simd_path(simd_avx512), best);
+   EXPECT_EQ(set_simd_path(simd_neon), best);
 #endif
    EXPECT_EQ(set_simd_path(99), best);
    EXPECT_EQ(simd_path(), best);
@@ -643,7 +652,8 @@ TEST(simd, forced_paths_never_exceed_the_cpu)
 }
 
 // Each CPU family understands its own paths' names; another family's names
-// are not understood and give the best path.
+// are not understood and give the default path, the best one except that
+// AVX-512 is taken only when asked for.
 TEST(simd, environment_setting)
 {
    struct env_case {
@@ -655,10 +665,14 @@ TEST(simd, environment_setting)
       {nullptr, simd_neon, simd_neon}, {"", simd_neon, simd_neon},     {"off", simd_neon, simd_none},
       {"neon", simd_neon, simd_neon},  {"NEON", simd_neon, simd_neon}, {"neon", simd_none, simd_none},
       {"OFF", simd_none, simd_none},   {"sse2", simd_neon, simd_neon}, {"avx2", simd_neon, simd_neon},
+      {"avx512", simd_neon, simd_neon},
 #else
       {nullptr, simd_avx2, simd_avx2}, {"", simd_avx2, simd_avx2},     {"off", simd_avx2, simd_none},
       {"sse2", simd_avx2, simd_sse2},  {"avx2", simd_sse2, simd_sse2}, {"avx2", simd_avx2, simd_avx2},
       {"sse2", simd_none, simd_none},  {"AVX2", simd_sse2, simd_sse2}, {"neon", simd_avx2, simd_avx2},
+      {nullptr, simd_avx512, simd_avx2}, {"", simd_avx512, simd_avx2}, {"avx512", simd_avx512, simd_avx512},
+      {"AVX512", simd_avx512, simd_avx512}, {"avx2", simd_avx512, simd_avx2}, {"avx512", simd_avx2, simd_avx2},
+      {"avx512", simd_sse2, simd_sse2}, {"avx-512", simd_avx512, simd_avx2}, {"neon", simd_avx512, simd_avx2},
 #endif
    };
    for (const env_case &c : cases)

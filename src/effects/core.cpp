@@ -34,6 +34,8 @@ const char *tubefx_simd_path(void)
       return "sse2";
    case simd_avx2:
       return "avx2";
+   case simd_avx512:
+      return "avx512";
    case simd_neon:
       return "neon";
    default:

@@ -41,7 +41,7 @@ int lowered(int want, int best)
 
 #else
 
-const char setting_names[] = "off, sse2 or avx2";
+const char setting_names[] = "off, sse2, avx2 or avx512";
 
 int named_path(const char *setting)
 {
@@ -51,11 +51,14 @@ int named_path(const char *setting)
       return simd_sse2;
    if (strcasecmp(setting, "avx2") == 0)
       return simd_avx2;
+   if (strcasecmp(setting, "avx512") == 0)
+      return simd_avx512;
    return -1;
 }
 
 // The best path at most want on a CPU whose best path is best: on x86-64
-// each path runs wherever the one above it does.
+// each path runs wherever the one above it does (and NEON, numbered above
+// them all, lowers to the best).
 int lowered(int want, int best)
 {
    return want < simd_none ? simd_none : want < best ? want : best;
@@ -68,7 +71,16 @@ int lowered(int want, int best)
 int detect_best()
 {
    __builtin_cpu_init();
-   // __builtin_cpu_supports("avx2") also checks that the OS saves the YMM state.
+   // __builtin_cpu_supports also checks that the OS saves the YMM state (avx2)
+   // and the ZMM and mask state (avx512*).
+#ifdef TUBEFX_AVX512_EMULATED
+   // The AVX-512 kernels' instructions emulated on AVX2 (a test build).
+   if (__builtin_cpu_supports("avx2"))
+      return simd_avx512;
+#endif
+   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+       __builtin_cpu_supports("avx512vl"))
+      return simd_avx512;
    if (__builtin_cpu_supports("avx2"))
       return simd_avx2;
    if (__builtin_cpu_supports("sse2"))
@@ -76,9 +88,13 @@ int detect_best()
    return simd_none;
 }
 
-// The kernel `name` of a path that has kernels: name_avx2 or name_sse2.
-// This is the one place that picks one; a new path is one more case.
-#define KERNEL(path, name, ...) ((path) == simd_avx2 ? name##_avx2(__VA_ARGS__) : name##_sse2(__VA_ARGS__))
+// The kernel `name` of a path that has kernels: name_avx512, name_avx2 or
+// name_sse2.  This is the one place that picks one; a new path is one more
+// case.
+#define KERNEL(path, name, ...) \
+   ((path) == simd_avx512 ? name##_avx512(__VA_ARGS__) \
+    : (path) == simd_avx2 ? name##_avx2(__VA_ARGS__)   \
+                          : name##_sse2(__VA_ARGS__))
 
 #elif defined(TUBEFX_HAVE_SIMD) && defined(__aarch64__)
 
@@ -101,15 +117,20 @@ int detect_best()
 
 }   // namespace
 
+int simd_default(int best)
+{
+   return best == simd_avx512 ? simd_avx2 : best;
+}
+
 int simd_path_for(const char *setting, int best)
 {
    if (setting == nullptr || *setting == '\0')
-      return best;
+      return simd_default(best);
    const int want = named_path(setting);
    if (want < 0) {
-      std::fprintf(stderr, "tubefx: TUBEFX_SIMD=%s not understood (%s); using the best path\n", setting,
+      std::fprintf(stderr, "tubefx: TUBEFX_SIMD=%s not understood (%s); using the default path\n", setting,
                    setting_names);
-      return best;
+      return simd_default(best);
    }
    return lowered(want, best);
 }
@@ -165,11 +186,15 @@ bool reads_back(const T *out, const T *in, int n)
    return n > 0 && o > i && o - i < uintptr_t(n) * sizeof(T);
 }
 
-// Rows of this many pixels and more start with scalar pixels up to a 32-byte
-// boundary of out (a whole vector on every path), so that every store (and,
-// in place, every load of a) is aligned.
+// Rows of this many pixels and more start with scalar pixels up to a boundary
+// of out of a whole vector (32 bytes, 64 on AVX-512), so that every store
+// (and, in place, every load of a) is aligned.
 const int long_run = 1024;
-const uintptr_t run_align = 32;
+
+uintptr_t run_align(int path)
+{
+   return path == simd_avx512 ? 64 : 32;
+}
 
 // Row y + 1 starts where row y ends, for the first h rows.
 bool rows_follow(const picture &p, int row_bytes, int h)
@@ -223,7 +248,8 @@ bool blend_row_simd(const T *a, const T *b, T *out, int n, uint32_t s)
    int x = 0;
    if (!reads_back(out, a, n) && !reads_back(out, b, n)) {
       if (n >= long_run)
-         for (; x < n && reinterpret_cast<uintptr_t>(out + x) % run_align != 0; x++)
+         for (const uintptr_t align = run_align(path); x < n && reinterpret_cast<uintptr_t>(out + x) % align != 0;
+              x++)
             out[x] = blend_pixel(a[x], b[x], s);
       if constexpr (sizeof(T) == 2)
          x += KERNEL(path, blend_row16, a + x, b + x, out + x, n - x, s);

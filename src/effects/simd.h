@@ -2,8 +2,8 @@
 // of the path that runs them (private).
 //
 // Every build has the path functions; a build with kernels (TUBEFX_SIMD on
-// x86-64 or aarch64, where the library defines TUBEFX_HAVE_SIMD) has SSE2
-// and AVX2 ones on x86-64, NEON ones on aarch64.
+// x86-64 or aarch64, where the library defines TUBEFX_HAVE_SIMD) has SSE2,
+// AVX2 and AVX-512 ones on x86-64, NEON ones on aarch64.
 // The routine files call the *_simd row functions unconditionally: each
 // either does the whole row, pixel for pixel what the scalar loop gives, or
 // says it did nothing (false), and the caller's scalar loop does the row.
@@ -23,23 +23,30 @@
 namespace tubefx {
 
 // The paths: none, then each instruction set's in order of preference
-// (x86-64: sse2, avx2; aarch64: neon alone).
-enum { simd_none = 0, simd_sse2 = 1, simd_avx2 = 2, simd_neon = 3 };
+// (x86-64: sse2, avx2, avx512; aarch64: neon alone).
+enum { simd_none = 0, simd_sse2 = 1, simd_avx2 = 2, simd_avx512 = 3, simd_neon = 4 };
 
 // The best path that this build has kernels for and the CPU and the OS run
-// (AVX2 needs the OS to save the upper register halves; NEON is part of every
-// aarch64 CPU); simd_none in a build without kernels.
+// (AVX2 and AVX-512 need the OS to save the wider registers; AVX-512 needs
+// its F, BW and VL parts; NEON is part of every aarch64 CPU); simd_none in a
+// build without kernels.
 int simd_best();
 
-// The path in force: simd_best(), lowered by TUBEFX_SIMD in the environment
-// (off|sse2|avx2 on x86-64, off|neon on aarch64); both read once, at the
-// first call.
+// The path a process takes where TUBEFX_SIMD does not say: the best path,
+// except that AVX-512 is taken only when asked for (TUBEFX_SIMD=avx512).  It
+// gives the same pixels; whether it is faster than AVX2 depends on the CPU,
+// and no measurement has shown it yet (docs/performance.md).
+int simd_default(int best);
+
+// The path in force: simd_default(simd_best()), or the path TUBEFX_SIMD in
+// the environment asks for (off|sse2|avx2|avx512 on x86-64, off|neon on
+// aarch64), lowered to the best; both read once, at the first call.
 int simd_path();
 
 // The path that a TUBEFX_SIMD setting (nullptr when unset; off or a path of
 // this CPU family, in any case) gives on a CPU whose best path is best.
-// Another value, a path of another family included, gives best, with a line
-// on stderr.
+// Unset or empty gives simd_default(best); another value, a path of another
+// family included, gives simd_default(best) too, with a line on stderr.
 int simd_path_for(const char *setting, int best);
 
 // Forces a path (tests and benchmarks), lowered to simd_best(); returns the
@@ -108,57 +115,34 @@ bool splat_blocks32_simd(const splat_block *blocks, int n, uint32_t colour);
 // ---- kernels: whole vectors only, the loads of each vector before its store;
 // each returns the number of pixels done, n rounded down to whole vectors.
 // The fade kernels need every whole weight of the row within 0..31 (16-bit)
-// or 0..255 (32-bit).  Defined by simd_<isa>.cpp from simd_kernels.inl.
-int blend_row16_sse2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s);
-int blend_row32_sse2(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s);
-int tint_row16_sse2(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s);
-int tint_row32_sse2(const uint32_t *a, uint32_t colour, uint32_t *out, int n, uint32_t s);
-int fade_row16_sse2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step);
-int fade_row32_sse2(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step);
-// The smears return p.h, every row done, or 0 (nothing written) when p.w is
-// below one vector of pixels; the rows must not share bytes.
-int smear_rows16_sse2(const picture &p, uint32_t s);
-int smear_rows32_sse2(const picture &p, uint32_t s);
-// The row samplers read rows at pitch bytes from one another from base (row
-// 0), each offset y * pitch + x * pixel size within int32; a 16-bit picture
-// at least 2 pixels wide.
-int sample_row16_sse2(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
-                      const float *xs, const float *ys, int n, uint16_t *out);
-int sample_row32_sse2(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
-                      const float *xs, const float *ys, int n, uint32_t *out);
-// Every block done.
-void splat_blocks16_sse2(const splat_block *blocks, int n, uint32_t colour);
-void splat_blocks32_sse2(const splat_block *blocks, int n, uint32_t colour);
+// or 0..255 (32-bit).  Defined by simd_<isa>.cpp from simd_kernels.inl, the
+// same set for every instruction set isa:
+//   the smears return p.h, every row done, or 0 (nothing written) when p.w
+//   is below one vector of pixels; the rows must not share bytes;
+//   the row samplers read rows at pitch bytes from one another from base
+//   (row 0), each offset y * pitch + x * pixel size within int32; a 16-bit
+//   picture at least 2 pixels wide;
+//   the splat blocks do every block.
+#define SIMD_KERNELS(isa) \
+   int blend_row16_##isa(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s); \
+   int blend_row32_##isa(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s); \
+   int tint_row16_##isa(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s); \
+   int tint_row32_##isa(const uint32_t *a, uint32_t colour, uint32_t *out, int n, uint32_t s); \
+   int fade_row16_##isa(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step); \
+   int fade_row32_##isa(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step); \
+   int smear_rows16_##isa(const picture &p, uint32_t s); \
+   int smear_rows32_##isa(const picture &p, uint32_t s); \
+   int sample_row16_##isa(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h, \
+                          const float *xs, const float *ys, int n, uint16_t *out); \
+   int sample_row32_##isa(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h, \
+                          const float *xs, const float *ys, int n, uint32_t *out); \
+   void splat_blocks16_##isa(const splat_block *blocks, int n, uint32_t colour); \
+   void splat_blocks32_##isa(const splat_block *blocks, int n, uint32_t colour);
 
-int blend_row16_avx2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s);
-int blend_row32_avx2(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s);
-int tint_row16_avx2(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s);
-int tint_row32_avx2(const uint32_t *a, uint32_t colour, uint32_t *out, int n, uint32_t s);
-int fade_row16_avx2(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step);
-int fade_row32_avx2(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step);
-int smear_rows16_avx2(const picture &p, uint32_t s);
-int smear_rows32_avx2(const picture &p, uint32_t s);
-int sample_row16_avx2(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
-                      const float *xs, const float *ys, int n, uint16_t *out);
-int sample_row32_avx2(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
-                      const float *xs, const float *ys, int n, uint32_t *out);
-void splat_blocks16_avx2(const splat_block *blocks, int n, uint32_t colour);
-void splat_blocks32_avx2(const splat_block *blocks, int n, uint32_t colour);
-
-int blend_row16_neon(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s);
-int blend_row32_neon(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s);
-int tint_row16_neon(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s);
-int tint_row32_neon(const uint32_t *a, uint32_t colour, uint32_t *out, int n, uint32_t s);
-int fade_row16_neon(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step);
-int fade_row32_neon(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step);
-int smear_rows16_neon(const picture &p, uint32_t s);
-int smear_rows32_neon(const picture &p, uint32_t s);
-int sample_row16_neon(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
-                      const float *xs, const float *ys, int n, uint16_t *out);
-int sample_row32_neon(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
-                      const float *xs, const float *ys, int n, uint32_t *out);
-void splat_blocks16_neon(const splat_block *blocks, int n, uint32_t colour);
-void splat_blocks32_neon(const splat_block *blocks, int n, uint32_t colour);
+SIMD_KERNELS(sse2)
+SIMD_KERNELS(avx2)
+SIMD_KERNELS(avx512)
+SIMD_KERNELS(neon)
 
 #else
 

@@ -290,7 +290,7 @@ canvas make_canvas(int depth, int w, int h, int shape, rng_t &rng)
 std::vector<int> simd_paths()
 {
    std::vector<int> paths;
-   for (int p : {tubefx::simd_none, tubefx::simd_sse2, tubefx::simd_avx2, tubefx::simd_neon})
+   for (int p : {tubefx::simd_none, tubefx::simd_sse2, tubefx::simd_avx2, tubefx::simd_avx512, tubefx::simd_neon})
       if (tubefx::set_simd_path(p) == p)
          paths.push_back(p);
    tubefx::set_simd_path(tubefx::simd_best());
@@ -302,6 +302,7 @@ const char *simd_name(int path)
    switch (path) {
    case tubefx::simd_sse2: return "sse2";
    case tubefx::simd_avx2: return "avx2";
+   case tubefx::simd_avx512: return "avx512";
    case tubefx::simd_neon: return "neon";
    default: return "off";
    }
