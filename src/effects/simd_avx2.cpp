@@ -85,6 +85,14 @@ inline __m256i or16(__m256i a, __m256i b)
 {
    return _mm256_or_si256(a, b);
 }
+inline __m256i bits16(__m256i m, __m256i a, __m256i b)
+{
+   return _mm256_or_si256(_mm256_and_si256(a, m), _mm256_andnot_si256(m, b));
+}
+inline __m256i add_where_gt16(__m256i x, __m256i p, __m256i q, __m256i k)
+{
+   return _mm256_add_epi16(x, _mm256_and_si256(_mm256_cmpgt_epi16(p, q), k));
+}
 inline __m256i avg16(__m256i a, __m256i b)
 {
    return _mm256_avg_epu16(a, b);

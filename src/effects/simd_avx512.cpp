@@ -207,6 +207,17 @@ inline __m512i or16(__m512i a, __m512i b)
 {
    return _mm512_or_si512(a, b);
 }
+// One ternary-logic instruction (m ? a : b bit by bit, a the operand it
+// overwrites).
+inline __m512i bits16(__m512i m, __m512i a, __m512i b)
+{
+   return _mm512_ternarylogic_epi32(a, b, m, 0xE4);
+}
+// A comparison into a mask register and an add under it.
+inline __m512i add_where_gt16(__m512i x, __m512i p, __m512i q, __m512i k)
+{
+   return _mm512_mask_add_epi16(x, _mm512_cmpgt_epi16_mask(p, q), x, k);
+}
 inline __m512i avg16(__m512i a, __m512i b)
 {
    return _mm512_avg_epu16(a, b);

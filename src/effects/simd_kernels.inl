@@ -28,6 +28,9 @@
 //                         a doubling form (NEON's vqdmulhq_s16(a, b / 2)) may
 //                         serve
 //   or16(a, b)
+//   bits16(m, a, b)       bit by bit a where m is 1, b where it is 0
+//   add_where_gt16(x, p, q, k)
+//                         x + k where p > q signed, else x
 //   avg16(a, b)           (a + b + 1) >> 1, a and b unsigned (17 bits inside)
 //   cmpeq16(a, b)         0xFFFF where a == b, else 0
 //   cmpgt16(a, b)         0xFFFF where a > b signed, else 0
@@ -197,9 +200,10 @@ template <unsigned S>
    const vec16 ga = and16(a, c.m_g);
    const vec16 p = mullo16(sub16(and16(b, c.m_g), ga), c.s);
    // p >= 0 where p > nc, nc = -1 where lb >= la.
-   vec16 x = add16(la, and16(cmpgt16(p, cmple16u(la, lb)), c.k));
+   vec16 x = add_where_gt16(la, p, cmple16u(la, lb), c.k);
    x = chain_steps<S, t>(x, la, lb);
-   return or16(and16(x, c.m_rb), and16(add16(ga, srl16<5>(p)), c.m_g));
+   // Red and blue from x, green from the other lanes (0x07E0 = ~0xF81F).
+   return bits16(c.m_rb, x, add16(ga, srl16<5>(p)));
 }
 
 // f(std::integral_constant<unsigned, S>{}) where s is a weight S = 1..30 of

@@ -93,6 +93,14 @@ inline uint16x8_t or16(uint16x8_t a, uint16x8_t b)
 {
    return vorrq_u16(a, b);
 }
+inline uint16x8_t bits16(uint16x8_t m, uint16x8_t a, uint16x8_t b)
+{
+   return vbslq_u16(m, a, b);
+}
+inline uint16x8_t add_where_gt16(uint16x8_t x, uint16x8_t p, uint16x8_t q, uint16x8_t k)
+{
+   return vaddq_u16(x, vandq_u16(vcgtq_s16(vreinterpretq_s16_u16(p), vreinterpretq_s16_u16(q)), k));
+}
 inline uint16x8_t avg16(uint16x8_t a, uint16x8_t b)
 {
    return vrhaddq_u16(a, b);

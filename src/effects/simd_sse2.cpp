@@ -86,6 +86,14 @@ inline __m128i or16(__m128i a, __m128i b)
 {
    return _mm_or_si128(a, b);
 }
+inline __m128i bits16(__m128i m, __m128i a, __m128i b)
+{
+   return _mm_or_si128(_mm_and_si128(a, m), _mm_andnot_si128(m, b));
+}
+inline __m128i add_where_gt16(__m128i x, __m128i p, __m128i q, __m128i k)
+{
+   return _mm_add_epi16(x, _mm_and_si128(_mm_cmpgt_epi16(p, q), k));
+}
 inline __m128i avg16(__m128i a, __m128i b)
 {
    return _mm_avg_epu16(a, b);
