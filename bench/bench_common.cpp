@@ -230,16 +230,23 @@ void rotozoom_row(const rotozoom &r, int v, int n, float *xs, float *ys)
 #ifdef TUBEFX_HAVE_SIMD
 std::vector<int> paths_to_time()
 {
+   const int in_force = path_in_force();   // read before forcing any
    std::vector<int> p{simd_none};
-   if (simd_best() >= simd_sse2)
-      p.push_back(simd_sse2);
-   if (simd_best() >= simd_avx2)
-      p.push_back(simd_avx2);
+   for (int v : {simd_sse2, simd_avx2, simd_avx512, simd_neon})
+      if (set_simd_path(v) == v)
+         p.push_back(v);
+   set_simd_path(in_force);
    return p;
 }
 const char *path_label(int path)
 {
-   return path == simd_avx2 ? "avx2" : path == simd_sse2 ? "sse2" : "scalar";
+   switch (path) {
+   case simd_sse2: return "sse2";
+   case simd_avx2: return "avx2";
+   case simd_avx512: return "avx512";
+   case simd_neon: return "neon";
+   default: return "scalar";
+   }
 }
 void use_path(int path)
 {

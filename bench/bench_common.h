@@ -118,8 +118,8 @@ void rotozoom_row(const rotozoom &r, int v, int n, float *xs, float *ys);
 
 // ---- the paths -------------------------------------------------------------------
 
-// The paths to time ours on: the scalar one, and SSE2 and AVX2 where built and
-// offered.  path_label names one; use_path forces it; path_in_force is the
+// The paths to time ours on: the scalar one, and SSE2, AVX2 and AVX-512 (NEON
+// on aarch64) where built and offered.  path_label names one; use_path forces it; path_in_force is the
 // one the environment chose (simd_path()), which the report's goals use.
 std::vector<int> paths_to_time();
 const char *path_label(int path);

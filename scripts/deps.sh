@@ -15,7 +15,7 @@ demo_packages=(build-essential cmake pkg-config liballegro4-dev zlib1g-dev)
 test_packages=("${demo_packages[@]}" libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils
                imagemagick strace libsdl2-dev libpixman-1-dev clang libclang-rt-14-dev valgrind
                libsdl2-gfx-dev libcairo2-dev python3-matplotlib fonts-dejavu-core
-               liballegro5-dev libgl1-mesa-dri desktop-file-utils man-db)
+               liballegro5-dev libgl1-mesa-dri desktop-file-utils man-db libsimde-dev)
 cross_packages=("${demo_packages[@]}" g++-aarch64-linux-gnu qemu-user)
 package_packages=("${demo_packages[@]}" dpkg-dev file lintian debootstrap)
 # Emscripten (emcc), the acorn module its optimizer loads on Node.js,

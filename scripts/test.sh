@@ -5,6 +5,9 @@
 #   core       the core alone, built without Allegro 4 (-DTUBEFX_ALLEGRO=OFF),
 #              its tests and its install (build-core/)
 #   nosimd     again, the toolkit built without its SIMD bodies (build-nosimd/)
+#   avx512emu  the tests of the SIMD paths, the AVX-512 kernels emulated on
+#              AVX2 with SIMDe, so that a CPU without AVX-512 checks them too
+#              (build-avx512emu/); skipped on a CPU without AVX2
 #   fuzz       the texture load's fuzzer for a minute (clang, build-fuzz/)
 #   sanitize   the whole suite with AddressSanitizer and
 #              UndefinedBehaviorSanitizer, no recovery (build-sanitize/)
@@ -58,7 +61,11 @@ preset() {
    cmake --preset "$1" && cmake --build --preset "$1" && ctest --preset "$1" --output-junit "$logs/$1.xml"
 }
 
-for p in release core nosimd fuzz sanitize web; do
+for p in release core nosimd avx512emu fuzz sanitize web; do
+   if [ "$p" = avx512emu ] && ! grep -qw avx2 /proc/cpuinfo; then
+      echo "== $p: skipped, this CPU has no AVX2 to emulate AVX-512 on" | tee -a "$log"
+      continue
+   fi
    run "$p" preset "$p"
 done
 

@@ -100,8 +100,9 @@ typedef struct tubefx_rect {
  * library that runs, which may be newer than the header's). */
 TUBEFX_API const char *tubefx_version(void);
 
-/* The SIMD path in force: "avx2", "sse2", "neon" or "off" (the plain loops).
- * The best one the CPU runs, lowered by TUBEFX_SIMD=off|sse2|avx2|neon in
+/* The SIMD path in force: "avx512", "avx2", "sse2", "neon" or "off" (the
+ * plain loops).  The best one the CPU runs short of AVX-512 (taken only when
+ * TUBEFX_SIMD=avx512 asks for it), lowered by TUBEFX_SIMD=off|sse2|avx2|neon in
  * the environment; chosen once, at the first call of any routine, safely
  * when that comes from several threads at once. */
 TUBEFX_API const char *tubefx_simd_path(void);

@@ -71,7 +71,7 @@ TEST(core_first_call, from_many_threads_at_once)
       t.join();
 
    const std::string path = cases[0].path;
-   EXPECT_TRUE(path == "avx2" || path == "sse2" || path == "neon" || path == "off") << path;
+   EXPECT_TRUE(path == "avx512" || path == "avx2" || path == "sse2" || path == "neon" || path == "off") << path;
    for (int i = 0; i < thread_count; i++) {
       const thread_case &c = cases[size_t(i)];
       EXPECT_EQ(c.path, path) << "thread " << i;

@@ -18,11 +18,11 @@ TEST(core_view, version_is_the_version_string)
    EXPECT_EQ(std::string(tubefx_version()), expect);
 }
 
-// The name follows every path forced, and is one of the four.
+// The name follows every path forced, and is one of the five.
 TEST(core_view, simd_path_names_the_path_in_force)
 {
    const std::string first = tubefx_simd_path();
-   EXPECT_TRUE(first == "avx2" || first == "sse2" || first == "neon" || first == "off") << first;
+   EXPECT_TRUE(first == "avx512" || first == "avx2" || first == "sse2" || first == "neon" || first == "off") << first;
    std::string names;
    for (int p : simd_paths()) {
       path_scope scope(p);

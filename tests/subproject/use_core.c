@@ -133,8 +133,8 @@ int main(void)
    check_pixels32("tubefx_mix32(black, white, 254)", d32, 0xFDFDFE, 0x12345678);
 
    path = tubefx_simd_path();
-   if (!path || (strcmp(path, "avx2") != 0 && strcmp(path, "sse2") != 0 && strcmp(path, "neon") != 0 &&
-                 strcmp(path, "off") != 0)) {
+   if (!path || (strcmp(path, "avx512") != 0 && strcmp(path, "avx2") != 0 && strcmp(path, "sse2") != 0 &&
+                 strcmp(path, "neon") != 0 && strcmp(path, "off") != 0)) {
       fprintf(stderr, "tubefx_simd_path() is %s\n", path ? path : "NULL");
       failures++;
    }
