@@ -30,7 +30,7 @@ SMALL, HD, UHD = "320x200", "1920x1080", "3840x2160"
 SIZES = (SMALL, HD, UHD)
 # The report's hand-written sections, in their order at its end: kept as
 # they are when the report is written again.
-HAND_WRITTEN = ("Why the other goals are not met", "What binds each routine", "64-bit ARM", "Showing a frame", "In a web browser",
+HAND_WRITTEN = ("Why the other goals are not met", "What binds each routine", "AVX-512", "64-bit ARM", "Showing a frame", "In a web browser",
                 "Bands across cores")
 TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 
