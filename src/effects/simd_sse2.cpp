@@ -86,9 +86,11 @@ inline __m128i or16(__m128i a, __m128i b)
 {
    return _mm_or_si128(a, b);
 }
+// b ^ ((a ^ b) & m): three operations that overwrite none of the constants
+// (an AND-NOT would overwrite m, which costs a copy).
 inline __m128i bits16(__m128i m, __m128i a, __m128i b)
 {
-   return _mm_or_si128(_mm_and_si128(a, m), _mm_andnot_si128(m, b));
+   return _mm_xor_si128(b, _mm_and_si128(_mm_xor_si128(a, b), m));
 }
 inline __m128i add_where_gt16(__m128i x, __m128i p, __m128i q, __m128i k)
 {
