@@ -81,10 +81,6 @@ inline __m256i sra16(__m256i a)
 {
    return _mm256_srai_epi16(a, k);
 }
-inline __m256i or16(__m256i a, __m256i b)
-{
-   return _mm256_or_si256(a, b);
-}
 inline __m256i bits16(__m256i m, __m256i a, __m256i b)
 {
    return _mm256_or_si256(_mm256_and_si256(a, m), _mm256_andnot_si256(m, b));

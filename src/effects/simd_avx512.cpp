@@ -11,8 +11,10 @@
 // GCC 12's AVX-512 unpacks start from an "undefined" vector that it makes by
 // setting a variable to itself, and then warns that it is, or may be,
 // uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 
 #ifdef TUBEFX_AVX512_EMULATED
 #define SIMDE_ENABLE_NATIVE_ALIASES
@@ -45,8 +47,11 @@ inline simde__m512i i32gather_epi32(simde__m512i off, const void *base, int scal
 {
    const simde__m512i_private o = lanes(off);
    simde__m512i_private r;
-   for (int i = 0; i < 16; i++)
-      std::memcpy(&r.i32[i], static_cast<const unsigned char *>(base) + int64_t{o.i32[i]} * scale, 4);
+   for (int i = 0; i < 16; i++) {
+      int32_t w;
+      std::memcpy(&w, static_cast<const unsigned char *>(base) + int64_t{o.i32[i]} * scale, 4);
+      r.i32[i] = w;
+   }
    return simde__m512i_from_private(r);
 }
 
@@ -202,10 +207,6 @@ template <int k>
 inline __m512i sra16(__m512i a)
 {
    return _mm512_srai_epi16(a, k);
-}
-inline __m512i or16(__m512i a, __m512i b)
-{
-   return _mm512_or_si512(a, b);
 }
 // One ternary-logic instruction (m ? a : b bit by bit, a the operand it
 // overwrites).

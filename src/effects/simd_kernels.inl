@@ -27,7 +27,6 @@
 //                         every b passed here is even and within 0..2048, so
 //                         a doubling form (NEON's vqdmulhq_s16(a, b / 2)) may
 //                         serve
-//   or16(a, b)
 //   bits16(m, a, b)       bit by bit a where m is 1, b where it is 0
 //   add_where_gt16(x, p, q, k)
 //                         x + k where p > q signed, else x

@@ -89,10 +89,6 @@ inline uint16x8_t sra16(uint16x8_t a)
 {
    return vreinterpretq_u16_s16(vshrq_n_s16(vreinterpretq_s16_u16(a), k));
 }
-inline uint16x8_t or16(uint16x8_t a, uint16x8_t b)
-{
-   return vorrq_u16(a, b);
-}
 inline uint16x8_t bits16(uint16x8_t m, uint16x8_t a, uint16x8_t b)
 {
    return vbslq_u16(m, a, b);

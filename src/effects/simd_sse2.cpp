@@ -82,10 +82,6 @@ inline __m128i sra16(__m128i a)
 {
    return _mm_srai_epi16(a, k);
 }
-inline __m128i or16(__m128i a, __m128i b)
-{
-   return _mm_or_si128(a, b);
-}
 // b ^ ((a ^ b) & m): three operations that overwrite none of the constants
 // (an AND-NOT would overwrite m, which costs a copy).
 inline __m128i bits16(__m128i m, __m128i a, __m128i b)
