@@ -191,6 +191,7 @@ bool reads_back(const T *out, const T *in, int n)
 // (and, in place, every load of a) is aligned.
 const int long_run = 1024;
 
+// (A power of two: the head loop masks with it, never divides.)
 uintptr_t run_align(int path)
 {
    return path == simd_avx512 ? 64 : 32;
@@ -248,7 +249,7 @@ bool blend_row_simd(const T *a, const T *b, T *out, int n, uint32_t s)
    int x = 0;
    if (!reads_back(out, a, n) && !reads_back(out, b, n)) {
       if (n >= long_run)
-         for (const uintptr_t align = run_align(path); x < n && reinterpret_cast<uintptr_t>(out + x) % align != 0;
+         for (const uintptr_t low = run_align(path) - 1; x < n && (reinterpret_cast<uintptr_t>(out + x) & low) != 0;
               x++)
             out[x] = blend_pixel(a[x], b[x], s);
       if constexpr (sizeof(T) == 2)
