@@ -26,14 +26,6 @@ const int path_values[] = {simd_neon};
 #else
 const int path_values[] = {simd_sse2, simd_avx2, simd_avx512};
 #endif
-const char *path_name(int p)
-{
-   return p == simd_neon     ? "neon"
-          : p == simd_avx512 ? "avx512"
-          : p == simd_avx2   ? "avx2"
-          : p == simd_sse2   ? "sse2"
-                             : "off";
-}
 
 bool whole_runs()
 {
@@ -102,11 +94,11 @@ void check_pass(uint32_t k, uint32_t s, const std::vector<int> &ps, std::vector<
       set_simd_path(p);
       ASSERT_TRUE(blend_row16_simd(a.data(), b.data(), out.data(), n, s));
       int x = first_difference(out, want);
-      ASSERT_EQ(x, -1) << path_name(p) << " blend at s " << s << ": a " << hex(a[x]) << " b " << hex(b[x]) << " gives "
+      ASSERT_EQ(x, -1) << simd_name(p) << " blend at s " << s << ": a " << hex(a[x]) << " b " << hex(b[x]) << " gives "
                        << hex(out[x]) << ", want " << hex(want[x]);
       ASSERT_TRUE(tint_row16_simd(k, a.data(), out.data(), n, s));
       x = first_difference(out, want_tint);
-      ASSERT_EQ(x, -1) << path_name(p) << " tint at s " << s << ": colour " << hex(k) << " b " << hex(a[x])
+      ASSERT_EQ(x, -1) << simd_name(p) << " tint at s " << s << ": colour " << hex(k) << " b " << hex(a[x])
                        << " gives " << hex(out[x]) << ", want " << hex(want_tint[x]);
    }
 }
@@ -167,7 +159,7 @@ TEST(blend_chain16, random_pairs_at_every_weight)
             set_simd_path(p);
             ASSERT_TRUE(blend_row16_simd(a.data(), b, out.data(), n, s));
             const int x = first_difference(out, want);
-            ASSERT_EQ(x, -1) << path_name(p) << " blend at weight " << weight << ": a " << hex(a[x]) << " b "
+            ASSERT_EQ(x, -1) << simd_name(p) << " blend at weight " << weight << ": a " << hex(a[x]) << " b "
                              << hex(b[x]) << " gives " << hex(out[x]) << ", want " << hex(want[x]);
          }
       }
@@ -203,7 +195,7 @@ TEST(blend_chain16, smears_at_every_weight)
          const picture pic{reinterpret_cast<unsigned char *>(got.data()), ptrdiff_t{w} * 2, nullptr, w, h};
          ASSERT_TRUE(smear_rows16_simd(pic, s));
          const int x = first_difference(got, want);
-         ASSERT_EQ(x, -1) << path_name(p) << " smear at weight " << weight << ": pixel " << x % w << " of row "
+         ASSERT_EQ(x, -1) << simd_name(p) << " smear at weight " << weight << ": pixel " << x % w << " of row "
                           << x / w << " is " << hex(got[x]) << ", want " << hex(want[x]);
       }
    }
@@ -239,7 +231,7 @@ TEST(blend_rows32, every_channel_input_at_every_weight)
          set_simd_path(p);
          ASSERT_TRUE(blend_row32_simd(a.data(), b.data(), out.data(), n, s));
          const int x = first_difference(out, want);
-         ASSERT_EQ(x, -1) << path_name(p) << " blend at s " << s << ": a " << hex(a[x]) << " b " << hex(b[x])
+         ASSERT_EQ(x, -1) << simd_name(p) << " blend at s " << s << ": a " << hex(a[x]) << " b " << hex(b[x])
                           << " gives " << hex(out[x]) << ", want " << hex(want[x]);
       }
    }
@@ -285,17 +277,17 @@ TEST(blend_rows32, random_pairs_tints_and_smears_at_every_weight)
          set_simd_path(p);
          ASSERT_TRUE(blend_row32_simd(a.data(), b.data(), out.data(), n, s));
          int x = first_difference(out, want);
-         ASSERT_EQ(x, -1) << path_name(p) << " blend at weight " << weight << ": a " << hex(a[x]) << " b "
+         ASSERT_EQ(x, -1) << simd_name(p) << " blend at weight " << weight << ": a " << hex(a[x]) << " b "
                           << hex(b[x]) << " gives " << hex(out[x]) << ", want " << hex(want[x]);
          ASSERT_TRUE(tint_row32_simd(a.data(), colour, out.data(), n, s));
          for (int i = 0; i < n; i++)
             ASSERT_EQ(out[i], blend_scaled32(a[i], colour, s))
-               << path_name(p) << " tint at weight " << weight << ": a " << hex(a[i]) << " colour " << hex(colour);
+               << simd_name(p) << " tint at weight " << weight << ": a " << hex(a[i]) << " colour " << hex(colour);
          got_px = px;
          const picture pic{reinterpret_cast<unsigned char *>(got_px.data()), ptrdiff_t{w} * 4, nullptr, w, h};
          ASSERT_TRUE(smear_rows32_simd(pic, s));
          x = first_difference(got_px, want_px);
-         ASSERT_EQ(x, -1) << path_name(p) << " smear at weight " << weight << ": pixel " << x % w << " of row "
+         ASSERT_EQ(x, -1) << simd_name(p) << " smear at weight " << weight << ": pixel " << x % w << " of row "
                           << x / w << " is " << hex(got_px[x]) << ", want " << hex(want_px[x]);
       }
    }

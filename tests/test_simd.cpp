@@ -22,14 +22,6 @@ const int path_values[] = {simd_neon};
 #else
 const int path_values[] = {simd_sse2, simd_avx2, simd_avx512};
 #endif
-const char *path_name(int p)
-{
-   return p == simd_neon     ? "neon"
-          : p == simd_avx512 ? "avx512"
-          : p == simd_avx2   ? "avx2"
-          : p == simd_sse2   ? "sse2"
-                             : "off";
-}
 
 // Every width from 0 to two AVX2 vectors of 16-bit pixels plus 3.
 const int max_width = 2 * 16 + 3;
@@ -40,7 +32,7 @@ class on_path : public ::testing::TestWithParam<int> {
    void SetUp() override
    {
       if (set_simd_path(GetParam()) != GetParam())
-         GTEST_SKIP() << "this build or CPU has no " << path_name(GetParam());
+         GTEST_SKIP() << "this build or CPU has no " << simd_name(GetParam());
    }
    void TearDown() override
    {
@@ -50,7 +42,7 @@ class on_path : public ::testing::TestWithParam<int> {
 
 std::string path_param_name(const ::testing::TestParamInfo<int> &info)
 {
-   return path_name(info.param);
+   return simd_name(info.param);
 }
 
 // Pixels in a buffer with guard pixels on both sides of the row, which starts
@@ -622,7 +614,7 @@ TEST(simd, path_in_force_follows_the_environment)
    // the scalar loop when no kernel path is in force.
    uint16_t px[40] = {};
    EXPECT_EQ(blend_row16_simd(px, px, px, 40, 16), simd_path() != simd_none);
-   std::printf("path in force: %s (TUBEFX_SIMD=%s)\n", path_name(simd_path()), setting ? setting : "(unset)");
+   std::printf("path in force: %s (TUBEFX_SIMD=%s)\n", simd_name(simd_path()), setting ? setting : "(unset)");
 }
 
 TEST(simd, forced_paths_never_exceed_the_cpu)
