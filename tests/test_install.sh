@@ -2,8 +2,9 @@
 # Installs the current build into a scratch prefix, moves the prefix (an
 # installed tree works wherever it lies), and uses it as a C user would: the
 # headers and pkg-config with cc, find_package from C-only CMake projects
-# (component by component, also the examples/ directory on its own), and
-# the headers from C++.  A build without the Allegro 4 layer
+# (component by component, also the examples/ directory on its own), the
+# README's program with its commands (readme_game.sh), and the headers from
+# C++.  A build without the Allegro 4 layer
 # (-DTUBEFX_ALLEGRO=OFF) installs the core alone, and a program of the core
 # never needs Allegro: its checks run with no Allegro to be found.
 #
@@ -36,7 +37,7 @@ moved="(installed elsewhere, then moved to $prefix)"
 
 core_files=(lib/libtubefx-core.a include/tubefx/core.h include/tubefx/version.h lib/pkgconfig/tubefx-core.pc
             lib/cmake/tubefx/tubefxConfig.cmake lib/cmake/tubefx/tubefxConfigVersion.cmake
-            lib/cmake/tubefx/tubefx-core-targets.cmake)
+            lib/cmake/tubefx/tubefx-core-targets.cmake share/man/man3/tubefx.3 share/doc/tubefx/effects.md)
 layer_files=(lib/libtubefx.a include/tubefx/effects.h lib/pkgconfig/tubefx.pc lib/cmake/tubefx/tubefx-effects-targets.cmake
              bin/tube_demo bin/tubefx_example share/tubefx/XMetal.pcx)
 for f in "${core_files[@]}"; do
@@ -55,6 +56,17 @@ done
 if [ $layer = 1 ]; then
    [ -x "$prefix/bin/tube_demo" ] && [ -x "$prefix/bin/tubefx_example" ] || fail "the programs are not executable"
 fi
+
+# The reference: tubefx(3) names it where it is installed, and every file
+# it links to is installed beside it.
+reference=share/doc/tubefx/effects.md
+sed 's/\\-/-/g' "$prefix/share/man/man3/tubefx.3" | grep -q "/$reference\b" ||
+   fail "tubefx(3) does not name the installed reference, <prefix>/$reference"
+for page in "$prefix/$reference" "$prefix/share/doc/tubefx/performance.md"; do
+   while read -r target; do
+      [ -e "$(dirname "$page")/$target" ] || fail "$(basename "$page") links to $target, which is not installed beside it"
+   done < <(grep -oE '\]\([^)#:]+' "$page" | sed 's/^](//' | sort -u)
+done
 
 # The one version number, everywhere it is shown.  pkg-config sees only the
 # scratch prefix (and Allegro's module only where the layer needs it).
@@ -81,6 +93,9 @@ pc_libs=$(alone pkg-config --libs tubefx-core)
 if readelf -d "$work/use_core_pc" | grep NEEDED | grep -q alleg; then
    fail "the core's C program built with pkg-config needs Allegro"
 fi
+# The README's program and commands, as a new user types them.
+bash "$source/tests/readme_game.sh" "$source" "$prefix" "$cc" static "${version%.*}" "${san[@]}" ||
+   fail "the README's program does not build or run against the static install as the README says (above)"
 printf '#include <tubefx/core.h>\nint main() { return tubefx_blend16(0, 0, 0); }\n' >"$work/use_core.cpp"
 # shellcheck disable=SC2046
 "$cxx" -std=c++20 -Wall -Wextra -pedantic -Werror -fsyntax-only "$work/use_core.cpp" \
