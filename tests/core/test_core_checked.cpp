@@ -257,8 +257,8 @@ const misuse misuses[] = {
     "tubefx_sub_view: view has NULL pixels; tubefx_sub_view needs the pixels of a 8x6 view"},
    {r_sub_view16, 0, s_pitch, 14, 0, 0, 0,
     "tubefx_sub_view: view has pitch 14, less than its 8 pixels of 2 bytes; tubefx_sub_view needs |pitch| >= w * 2"},
-   {r_sub_view32, 0, s_pitch, -36, 0, 0, 0,
-    "tubefx_sub_view: view has pitch -36, less than its 8 pixels of 4 bytes; tubefx_sub_view needs |pitch| >= w * 4"},
+   {r_sub_view32, 0, s_pitch, -28, 0, 0, 0,
+    "tubefx_sub_view: view has pitch -28, less than its 8 pixels of 4 bytes; tubefx_sub_view needs |pitch| >= w * 4"},
    {r_sub_view32, 0, s_pixels_offset, 2, 0, 0, 0,
     "tubefx_sub_view: view has pixels at %p and pitch 40; tubefx_sub_view needs both multiples of 4 bytes"},
 };
