@@ -159,6 +159,8 @@
         if (test.all_times_at === null && panels.every((p) => p.figure)) test.all_times_at = performance.now();
       }
     };
+    // window.tubefx_test_clock, set by a test before the page loads: the
+    // worker's clock rounded down to steps of that many milliseconds.
     timer.postMessage({ start: rgba, coarse: Number(window.tubefx_test_clock) || 0 });
     document.addEventListener('visibilitychange', pause_timer);
   }
@@ -370,8 +372,10 @@
       const panel = get(name);
       M._web_defaults(panel.index);
       for (const input of panel.inputs) {
-        input.slider.value = String(M._web_get(panel.index, input.index));
+        const value = M._web_get(panel.index, input.index);
+        input.slider.value = String(value);
         show_input(panel, input);
+        if (timer) timer.postMessage({ set: [panel.index, input.index, value] });
       }
     },
     reset: (name) => reset(get(name), false),
