@@ -452,6 +452,16 @@ void web_reset(int panel)
       web_frame(panel);
 }
 
+void web_clear(int panel)
+{
+   if (!web_panel_pen(panel)) {
+      web_reset(panel);
+      return;
+   }
+   state[panel].pen = false;
+   copy_view(picture_view(panel), crop_view(panels[panel].depth));
+}
+
 void web_frame(int panel)
 {
    if (!valid(panel))
