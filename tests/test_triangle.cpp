@@ -510,6 +510,32 @@ TEST_F(oracle, the_demos_frames)
    }
 }
 
+// The recorded frame drawn by the demo's draw_tube (rectfill and
+// triangle3d_f) gives the recorded hashes.
+TEST_F(oracle, recorded_tube_frame_hashes_are_the_librarys)
+{
+   NEED_ORACLE();
+   for (int depth : {16, 32}) {
+      BITMAP *dst = create_bitmap_ex(depth, 320, 200), *texture = create_bitmap_ex(depth, 512, 512);
+      rng_t rng(recorded_tube_pixel_seed);
+      fill_case_pixels(dst->line[0], depth, 320, 200, rng);
+      fill_case_pixels(texture->line[0], depth, 512, 512, rng);
+      std::memcpy(tube_verts, recorded_tube_vertices, sizeof tube_verts);
+      ring_box = {recorded_tube_box.min_x, recorded_tube_box.min_y, recorded_tube_box.max_x, recorded_tube_box.max_y};
+      set_light(depth, light_of(depth, 255, 255, 255));
+      set_color_depth(depth);
+      clear_stack_below();
+      draw_tube(dst, texture);
+      set_color_depth(16);
+      const std::vector<uint32_t> px = pixels_of_case(dst->line[0], depth, 320, 200);
+      const uint64_t h = fnv1a(px.data(), px.size() * 4);
+      EXPECT_EQ(h, depth == 16 ? recorded_tube_hash16 : recorded_tube_hash32)
+         << depth << "-bit: the library gives " << std::hex << h;
+      destroy_bitmap(dst);
+      destroy_bitmap(texture);
+   }
+}
+
 // The tube frame test_core_triangle draws from recorded vertices is the
 // demo's: update_tube gives those vertices at that frame (on amd64, whose C
 // library's sin and cos made them).
