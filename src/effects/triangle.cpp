@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <utility>
 
+#if defined(__x86_64__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "checked.h"
 
 #ifdef __clang__
@@ -54,9 +58,13 @@ inline int32_t trunc32(float f)
 }
 inline int64_t trunc64(double d)
 {
+#if defined(__x86_64__) || defined(_M_X64)
+   return _mm_cvttsd_si64(_mm_set_sd(d));   // the instruction itself
+#else
    if (d >= -9223372036854775808.0 && d < 9223372036854775808.0)
       return static_cast<int64_t>(d);
    return INT64_MIN;
+#endif
 }
 
 // 16.16 fixed point.  A double becomes fixed rounded half away from zero,
@@ -173,19 +181,38 @@ struct edge {
 };
 
 // The texture: a power-of-two width and height, addressed by the whole parts
-// of positions, wrapped.
+// of positions, wrapped.  Rows one pitch apart; where that is a row of
+// texels (row_shift >= 0: the width is 2^row_shift), a texel's index is
+// found in one sum, without a multiplication.
 struct texels {
    const unsigned char *base;
-   const unsigned char *const *line;
    ptrdiff_t pitch;
    uint32_t umask, vmask;
+   int row_shift;
 };
 
-template <class T>
-inline T texel_at(const texels &t, uint32_t row, uint32_t col)
+// The texel at the whole parts (bits 16 up) of the 16.16 positions u and v;
+// only their low 32 bits count.
+template <class T, bool Packed>
+inline T texel_at(const texels &t, uint32_t u, uint32_t v)
 {
-   const unsigned char *r = t.line ? t.line[row & t.vmask] : t.base + static_cast<ptrdiff_t>(row & t.vmask) * t.pitch;
-   return reinterpret_cast<const T *>(r)[col & t.umask];
+   if constexpr (Packed) {
+      const uint32_t i = ((v >> (16 - t.row_shift)) & (t.vmask << t.row_shift)) + ((u >> 16) & t.umask);
+      return reinterpret_cast<const T *>(t.base)[i];
+   } else {
+      const unsigned char *r = t.base + static_cast<ptrdiff_t>((v >> 16) & t.vmask) * t.pitch;
+      return reinterpret_cast<const T *>(r)[(u >> 16) & t.umask];
+   }
+}
+
+// One pixel from its texel.
+template <class T, bool Lit>
+inline T shade(T texel, uint32_t light, uint32_t c)
+{
+   if constexpr (Lit)
+      return lit(texel, light, static_cast<int32_t>(c) >> 16);
+   else
+      return texel;
 }
 
 // The values moved on by `gap` whole steps (a clip's skipped rows or
@@ -309,24 +336,29 @@ void set_row_steps(values &row, const values &at, const tubefx_vertex &m, int32_
 
 // n > 0 pixels from d, the texture position (and light) stepped per pixel in
 // 16.16, wrapping.
-template <class T, bool Lit>
-void affine_span(T *d, int n, const values &s, const texels &t, uint32_t light)
+template <class T, bool Lit, bool Packed>
+void affine_run(T *d, int n, const values &s, const texels &t, uint32_t light)
 {
    uint32_t u = static_cast<uint32_t>(s.u), v = static_cast<uint32_t>(s.v);
    const uint32_t du = static_cast<uint32_t>(s.du), dv = static_cast<uint32_t>(s.dv);
    uint32_t c = static_cast<uint32_t>(s.c);
    const uint32_t dc = static_cast<uint32_t>(s.dc);
    for (; n > 0; n--, d++) {
-      const T texel = texel_at<T>(t, static_cast<uint32_t>(static_cast<int32_t>(v) >> 16),
-                                  static_cast<uint32_t>(static_cast<int32_t>(u) >> 16));
-      if constexpr (Lit)
-         *d = lit(texel, light, static_cast<int32_t>(c) >> 16);
-      else
-         *d = texel;
+      *d = shade<T, Lit>(texel_at<T, Packed>(t, u, v), light, c);
       u += du;
       v += dv;
       c += dc;
    }
+}
+
+template <class T, bool Lit>
+void affine_span(T *d, int n, const values &s, const texels &texture, uint32_t light)
+{
+   const texels t = texture;
+   if (t.row_shift >= 0)
+      affine_run<T, Lit, true>(d, n, s, t, light);
+   else
+      affine_run<T, Lit, false>(d, n, s, t, light);
 }
 
 // n > 0 pixels from d, perspective-correct: u/z, v/z and 1/z stepped four
@@ -334,8 +366,8 @@ void affine_span(T *d, int n, const values &s, const texels &t, uint32_t light)
 // every fourth pixel and stepped linearly between by a quarter of the
 // difference, rounded down; the position runs on from its own sum, not from
 // the next true value.  The light is stepped per pixel.
-template <class T, bool Lit>
-void perspective_span(T *d, int n, const values &s, const texels &t, uint32_t light)
+template <class T, bool Lit, bool Packed>
+void perspective_run(T *d, int n, const values &s, const texels &t, uint32_t light)
 {
    double fu = s.fu, fv = s.fv, fz = s.z;
    const double dfu = static_cast<double>(s.dfu * 4.0f);
@@ -354,19 +386,36 @@ void perspective_span(T *d, int n, const values &s, const texels &t, uint32_t li
       const int64_t next_u = trunc64(fu * z1), next_v = trunc64(fv * z1);
       z1 = 1.0 / fz;
       const int64_t du = sub64(next_u, u) >> 2, dv = sub64(next_v, v) >> 2;
-      const int k = left < 3 ? left + 1 : 4;
-      for (int i = 0; i < k; i++, d++) {
-         const T texel = texel_at<T>(t, static_cast<uint32_t>(v >> 16), static_cast<uint32_t>(u >> 16));
-         if constexpr (Lit) {
-            *d = lit(texel, light, static_cast<int32_t>(c) >> 16);
-            c += dc;
-         } else {
-            *d = texel;
+      // The four positions of the chunk, from the low 32 bits of the sums.
+      const uint32_t u0 = static_cast<uint32_t>(u), v0 = static_cast<uint32_t>(v);
+      const uint32_t du32 = static_cast<uint32_t>(du), dv32 = static_cast<uint32_t>(dv);
+      if (left >= 3) {
+         const uint32_t dc32 = dc;
+         d[0] = shade<T, Lit>(texel_at<T, Packed>(t, u0, v0), light, c);
+         d[1] = shade<T, Lit>(texel_at<T, Packed>(t, u0 + du32, v0 + dv32), light, c + dc32);
+         d[2] = shade<T, Lit>(texel_at<T, Packed>(t, u0 + 2 * du32, v0 + 2 * dv32), light, c + 2 * dc32);
+         d[3] = shade<T, Lit>(texel_at<T, Packed>(t, u0 + 3 * du32, v0 + 3 * dv32), light, c + 3 * dc32);
+         d += 4;
+         c += 4 * dc32;
+         u = add64(u, static_cast<int64_t>(static_cast<uint64_t>(du) * 4));
+         v = add64(v, static_cast<int64_t>(static_cast<uint64_t>(dv) * 4));
+      } else {
+         for (int i = 0; i <= left; i++, d++) {
+            *d = shade<T, Lit>(texel_at<T, Packed>(t, u0 + uint32_t(i) * du32, v0 + uint32_t(i) * dv32), light,
+                               c + uint32_t(i) * dc);
          }
-         u = add64(u, du);
-         v = add64(v, dv);
       }
    }
+}
+
+template <class T, bool Lit>
+void perspective_span(T *d, int n, const values &s, const texels &texture, uint32_t light)
+{
+   const texels t = texture;
+   if (t.row_shift >= 0)
+      perspective_run<T, Lit, true>(d, n, s, t, light);
+   else
+      perspective_run<T, Lit, false>(d, n, s, t, light);
 }
 
 // ---- the triangle ------------------------------------------------------------------------
@@ -478,8 +527,12 @@ template <class T>
 void triangle(const picture &dst, const picture &texture, const clip_rect &c, int type, const tubefx_vertex &v1,
               const tubefx_vertex &v2, const tubefx_vertex &v3, uint32_t light)
 {
-   const texels t{texture.base, texture.line, texture.pitch, static_cast<uint32_t>(texture.w) - 1,
-                  static_cast<uint32_t>(texture.h) - 1};
+   int shift = 0;
+   while ((1 << shift) < texture.w)
+      shift++;
+   const bool packed = texture.pitch == static_cast<ptrdiff_t>(texture.w) * static_cast<ptrdiff_t>(sizeof(T));
+   const texels t{texture.base, texture.pitch, static_cast<uint32_t>(texture.w) - 1,
+                  static_cast<uint32_t>(texture.h) - 1, packed ? shift : -1};
    switch (type) {
    case TUBEFX_PTEX: draw_triangle<T, true, false>(dst, t, c, v1, v2, v3, light); break;
    case TUBEFX_ATEX: draw_triangle<T, false, false>(dst, t, c, v1, v2, v3, light); break;
