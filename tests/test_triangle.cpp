@@ -350,6 +350,38 @@ TEST_F(oracle, middle_vertex_on_the_long_edge)
    EXPECT_GT(drawn, 0);
 }
 
+// The texture may be the destination itself: each texel is read just before
+// its pixel is written, in the library's order.
+TEST_F(oracle, texture_that_is_the_destination)
+{
+   NEED_ORACLE();
+   const uint64_t seed = test_seed();
+   SEED_TRACE(seed);
+   rng_t rng(seed);
+   for (int depth : {16, 32})
+      for (int type : triangle_types)
+         for (int i = 0; i < 40; i++) {
+            triangle_case k = random_triangle_case(rng, depth, type);
+            pair_of p(depth, 64, 32);
+            p.fill(rng);
+            set_clip(p.lib, nullptr);
+            set_light(depth, k.light);
+            V3D_f v[3];
+            for (int j = 0; j < 3; j++) {
+               k.v[j].x = uniform_float(rng, -10, 74), k.v[j].y = uniform_float(rng, -10, 42);
+               std::memcpy(&v[j], &k.v[j], sizeof v[j]);
+            }
+            clear_stack_below();
+            triangle3d_f(p.lib, type, p.lib, &v[0], &v[1], &v[2]);
+            const tubefx_view dst = view_of(p.ours);
+            if (depth == 16)
+               tubefx_triangle16(&dst, &dst, nullptr, type, &k.v[0], &k.v[1], &k.v[2], k.light);
+            else
+               tubefx_triangle32(&dst, &dst, nullptr, type, &k.v[0], &k.v[1], &k.v[2], k.light);
+            ASSERT_TRUE(same_bitmap(p.ours, p.lib)) << describe(k, 0);
+         }
+}
+
 // ---- the lit blend ---------------------------------------------------------------------
 
 // At every light level, an ATEX_LIT pixel is the library's trans blender of
