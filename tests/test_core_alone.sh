@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks a build configured with -DTUBEFX_ALLEGRO=OFF for any trace of
-# Allegro 4: no Allegro program (the demo, the tools, the examples), no
+# Allegro 4: no Allegro program (the demo, the gallery, the examples), no
 # compile command that names it, no link line and no built program or
-# library that takes liballeg.  (test_subproject.sh builds the core where
+# library that takes liballeg.  The texture and its generator are built, by
+# our own PCX writer.  (test_subproject.sh builds the core where
 # pkg-config finds no Allegro and <allegro.h> stops the compiler.)
 #
 #   test_core_alone.sh <build dir>
@@ -17,8 +18,11 @@ fail() {
 [ -f "$build/CMakeCache.txt" ] || { echo "test_core_alone: no CMakeCache.txt in $build" >&2; exit 2; }
 grep -q '^TUBEFX_ALLEGRO:BOOL=OFF$' "$build/CMakeCache.txt" || fail "$build is not configured with TUBEFX_ALLEGRO=OFF"
 
-for p in tube_demo tools/gallery tools/make_texture examples/tubefx_example XMetal.pcx; do
+for p in tube_demo tools/gallery tools/make_icons examples/tubefx_example; do
    [ ! -e "$build/$p" ] || fail "$p is built without Allegro"
+done
+for p in tools/make_texture XMetal.pcx; do
+   [ -s "$build/$p" ] || fail "$p is not built without Allegro"
 done
 
 if [ -f "$build/compile_commands.json" ]; then
