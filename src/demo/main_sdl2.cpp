@@ -199,7 +199,7 @@ std::string sdl_error()
 
 bool fullscreen_now()
 {
-   return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+   return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 // The blocks and place of the picture on a surface of sw x sh: those the
@@ -286,25 +286,39 @@ void present(const tubefx_view &frame)
    }
 }
 
-// Alt+Enter: full screen (the whole desktop) or a window the size of the
-// picture, whichever is not in force.  When SDL refuses, the mode stays.
+// Opens the window: full screen (the whole desktop, the picture centred
+// in it) or a window the size of the picture.  False when SDL refuses.
+bool open_window(bool full)
+{
+   demo_options o = options;
+   o.window = !full;
+   placement p;
+   choose_placement(o, desktop_w, desktop_h, p);
+   const int w = full ? desktop_w : p.w, h = full ? desktop_h : p.h;
+   window = SDL_CreateWindow(program, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                             full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+   drawn_on = nullptr;   // the next frame clears the surface and places the picture
+   // No pointer over the picture in full screen.
+   SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
+   return window != nullptr;
+}
+
+// Alt+Enter: the other kind of window, or back to this kind if it cannot
+// be opened.  A new window, as tube_demo sets a new mode: a window made full
+// screen in place needs a window manager that does it.
 void switch_mode()
 {
-   const bool to_window = fullscreen_now();
-   if (SDL_SetWindowFullscreen(window, to_window ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-      std::fprintf(stderr, "%s: cannot switch to %s: %s\n", program, to_window ? "a window" : "full screen",
-                   sdl_error().c_str());
+   const bool full = !fullscreen_now();
+   SDL_DestroyWindow(window);
+   if (open_window(full))
       return;
+   const std::string why = sdl_error();
+   if (!open_window(!full)) {
+      std::fprintf(stderr, "%s: cannot open %s (%s), nor return to %s: %s\n", program,
+                   full ? "a full screen" : "a window", why.c_str(), full ? "a window" : "the full screen",
+                   sdl_error().c_str());
+      fail();
    }
-   if (to_window) {
-      demo_options o = options;
-      o.window = true;
-      placement p;
-      choose_placement(o, desktop_w, desktop_h, p);
-      SDL_SetWindowSize(window, p.w, p.h);
-      SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-   }
-   drawn_on = nullptr;   // the next frame clears and places the picture anew
 }
 
 // Keys that are no key on their own, as a terminal sends nothing for them.
@@ -391,9 +405,11 @@ int main(int argc, char **argv)
    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 #if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__)
    // Only drivers that show a window: SDL would otherwise fall back on one
-   // that draws nowhere when there is no display.  Wayland first where a
-   // compositor is named; SDL_VIDEODRIVER in the environment still chooses.
-   SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11,wayland");
+   // that draws nowhere when there is no display.  Wayland (first) only
+   // where a compositor is named: probing for one elsewhere prints a line of
+   // its own.  SDL_VIDEODRIVER in the environment still chooses.
+   const char *wayland = std::getenv("WAYLAND_DISPLAY");
+   SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11");
 #endif
    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       no_display();
@@ -421,11 +437,9 @@ int main(int argc, char **argv)
       SDL_Quit();
       return 2;
    }
-   const uint32_t flags = options.window ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-   const int w = options.window ? check.w : desktop_w, h = options.window ? check.h : desktop_h;
-   window = SDL_CreateWindow(program, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-   if (!window) {
-      std::fprintf(stderr, "%s: cannot open a %dx%d %s: %s\n", program, w, h, options.window ? "window" : "full screen",
+   if (!open_window(!options.window)) {
+      std::fprintf(stderr, "%s: cannot open a %dx%d %s: %s\n", program, options.window ? check.w : desktop_w,
+                   options.window ? check.h : desktop_h, options.window ? "window" : "full screen",
                    sdl_error().c_str());
       fail();
    }
