@@ -39,7 +39,7 @@ core_files=(lib/libtubefx-core.a include/tubefx/core.h include/tubefx/version.h 
             lib/cmake/tubefx/tubefxConfig.cmake lib/cmake/tubefx/tubefxConfigVersion.cmake
             lib/cmake/tubefx/tubefx-core-targets.cmake share/man/man3/tubefx.3 share/doc/tubefx/effects.md)
 layer_files=(lib/libtubefx.a include/tubefx/effects.h lib/pkgconfig/tubefx.pc lib/cmake/tubefx/tubefx-effects-targets.cmake
-             bin/tube_demo bin/tubefx_example share/tubefx/XMetal.pcx)
+             bin/tube_demo bin/tubefx_example)
 for f in "${core_files[@]}"; do
    [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
@@ -55,6 +55,18 @@ for f in lib/libeffects.a include/effects.h include/core.h include/version.h lib
 done
 if [ $layer = 1 ]; then
    [ -x "$prefix/bin/tube_demo" ] && [ -x "$prefix/bin/tubefx_example" ] || fail "the programs are not executable"
+fi
+# tube_demo_sdl2, where the build has it (SDL2 found), with or without the
+# layer: installed with the texture, which it finds in the moved prefix
+# from elsewhere (its --dump needs no display).
+if [ -x "$build/tube_demo_sdl2" ]; then
+   [ -x "$prefix/bin/tube_demo_sdl2" ] || fail "bin/tube_demo_sdl2 is not installed"
+   [ -f "$prefix/share/tubefx/XMetal.pcx" ] || fail "share/tubefx/XMetal.pcx is not installed with tube_demo_sdl2"
+   (cd "$work" && "$prefix/bin/tube_demo_sdl2" --dump=2 >"$work/frame2.ppm" 2>"$work/dump.err") ||
+      fail "the installed tube_demo_sdl2 --dump=2, run from elsewhere $moved, fails: $(cat "$work/dump.err")"
+   [ "$(stat -c %s "$work/frame2.ppm")" = 192015 ] || fail "the installed tube_demo_sdl2 --dump=2 writes no 320x200 PPM"
+elif [ $layer = 0 ]; then
+   [ ! -e "$prefix/share/tubefx/XMetal.pcx" ] || fail "share/tubefx/XMetal.pcx is installed without a demo"
 fi
 
 # The reference: tubefx(3) names it where it is installed, and every file
