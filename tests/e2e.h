@@ -256,7 +256,6 @@ program traced(program p, const std::string &trace_file, const std::string &also
 // The retrace waits in a trace: the wall-clock time of each, in seconds.
 std::vector<double> retrace_waits(const std::string &trace_file);
 
-
 // ---- a demo held on one frame ---------------------------------------------------------
 // The demos show a frame, then look once whether a key waits on their
 // terminal (a poll of stdin that does not wait), then compose the next and

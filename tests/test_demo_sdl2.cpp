@@ -78,7 +78,8 @@ std::vector<uint32_t> dumped_frame(int n, std::string &why)
       return {};
    }
    if (r.out.size() != header.size() + 320 * 200 * 3 || r.out.compare(0, header.size(), header) != 0) {
-      why = "--dump=" + std::to_string(n) + " wrote " + std::to_string(r.out.size()) + " bytes, not a 320x200 P6";
+      why = "--dump=" + std::to_string(n) + " wrote " + std::to_string(r.out.size()) +
+            " bytes, not a 320x200 P6";
       return {};
    }
    std::vector<uint32_t> px(320 * 200);
@@ -99,7 +100,8 @@ std::vector<uint32_t> dumped_frame(int n, std::string &why)
       for (int x = 0; x < s.w; x++) {
          const bool inside =
             x >= picture.x && x < picture.x + picture.w && y >= picture.y && y < picture.y + picture.h;
-         const uint32_t want = inside ? frame[size_t((y - picture.y) / ky) * 320 + size_t((x - picture.x) / kx)] : 0;
+         const uint32_t want =
+            inside ? frame[size_t((y - picture.y) / ky) * 320 + size_t((x - picture.x) / kx)] : 0;
          if (s.at(x, y) != want)
             return ::testing::AssertionFailure()
                    << "(" << x << ", " << y << ") is " << hex(s.at(x, y)) << ", not " << hex(want)
@@ -257,8 +259,10 @@ TEST_F(demo_sdl2, command_line_answers_without_a_window)
       {{"--version"}, 0, "tube_demo_sdl2 " TUBE_DEMO_VERSION},
       {{"--bogus"}, 2, "unknown option \"--bogus\""},
       {{"--scale=0"}, 2, "--scale needs a whole number from 1 to 16"},
-      {{"--scale=3"}, 2,
-       "--scale=3 gives a 960x600 picture, larger than the 640x480 screen; the largest that fits is --scale=2"},
+      {{"--scale=3"},
+       2,
+       "--scale=3 gives a 960x600 picture, larger than the 640x480 screen; the largest that fits is "
+       "--scale=2"},
       {{"--window", "--aspect", "--scale=3"}, 2, "--scale=3 gives a 960x800 picture"},
    };
    for (const row &r : rows) {
@@ -336,8 +340,8 @@ TEST_F(demo_sdl2, key_in_the_window_ends_it)
       ASSERT_TRUE(start_process(d, sdl2_demo_program(screen, windowed ? std::vector<std::string>{"--window"}
                                                                       : std::vector<std::string>{})));
       ASSERT_TRUE(wait_raw_mode(d)) << d.err;
-      ASSERT_TRUE(wait_until([&] { return window_of_size(screen, windowed ? 320 : 640, windowed ? 200 : 480); },
-                             5s))
+      ASSERT_TRUE(
+         wait_until([&] { return window_of_size(screen, windowed ? 320 : 640, windowed ? 200 : 480); }, 5s))
          << "no window of the picture's size";
       window_info g = window_geometry(screen.x, named_window(screen));
       point_at(screen, g.x + 10, g.y + 10);
@@ -515,6 +519,54 @@ TEST_F(demo_sdl2, screen_shows_the_dumped_frame_in_sharp_blocks)
    }
 }
 
+// A window another program makes larger shows the picture centred in it,
+// black around; one made smaller than the picture shows what fits of it,
+// and the demo goes on.
+TEST_F(demo_sdl2, window_resized_from_outside)
+{
+   if (std::string why = missing_tool("xdotool", "xdotool"); !why.empty())
+      GTEST_SKIP() << why;
+   process d;
+   ASSERT_TRUE(start_process(d, sdl2_demo_program(screen, {"--window", "--scale=1"})));
+   ASSERT_TRUE(wait_raw_mode(d)) << d.err;
+   ASSERT_TRUE(wait_until([&] { return window_of_size(screen, 320, 200); }, 5s));
+   const std::string id = std::to_string(named_window(screen));
+   // At the top left, so that the larger window lies on the screen.
+   EXPECT_EQ(run_tool({"xdotool", "windowmove", "--sync", id, "0", "0"}, screen.display), 0);
+   struct row {
+      int w, h;
+      area picture;   // in the window
+   };
+   for (const row &r : {row{600, 400, {140, 100, 320, 200}}, row{200, 150, {0, 0, 200, 150}}}) {
+      SCOPED_TRACE(std::to_string(r.w) + "x" + std::to_string(r.h));
+      EXPECT_EQ(run_tool({"xdotool", "windowsize", "--sync", id, std::to_string(r.w), std::to_string(r.h)},
+                         screen.display),
+                0);
+      ASSERT_TRUE(wait_until([&] { return window_of_size(screen, r.w, r.h); }, 5s));
+      Window w = named_window(screen);
+      bool shown = wait_until(
+         [&] {
+            if (poll_process(d))
+               return true;
+            screenshot s = grab(screen.x, w, 0, 0, r.w, r.h);
+            if (!textured(look_at(crop(s, r.picture.x, r.picture.y, r.picture.w, r.picture.h))))
+               return false;
+            for (int y = 0; y < s.h; y++)
+               for (int x = 0; x < s.w; x++)
+                  if ((x < r.picture.x || x >= r.picture.x + r.picture.w || y < r.picture.y ||
+                       y >= r.picture.y + r.picture.h) &&
+                      s.at(x, y) != 0)
+                     return false;
+            return true;
+         },
+         5s, 50ms);
+      ASSERT_FALSE(d.done) << describe_status(d.status) << d.err;
+      EXPECT_TRUE(shown) << "no picture in its place, black around";
+   }
+   ASSERT_NO_FATAL_FAILURE(quit_with_key(d, 3s, "a key did not end it"));
+   EXPECT_EQ(d.err, "");
+}
+
 // A texture that cannot be loaded: status 1, one line naming the file and
 // the directory it was looked for in, no window, the terminal as it was.
 TEST_F(demo_sdl2, texture_failures)
@@ -528,7 +580,8 @@ TEST_F(demo_sdl2, texture_failures)
       {"missing", [](const std::string &) {}, "cannot find the texture XMetal.pcx: "},
       {"a directory", [](const std::string &dir) { fs::create_directory(dir + "/XMetal.pcx"); },
        "XMetal.pcx: it is a directory\n"},
-      {"malformed", [](const std::string &dir) { std::ofstream(dir + "/XMetal.pcx") << "not a picture at all\n"; },
+      {"malformed",
+       [](const std::string &dir) { std::ofstream(dir + "/XMetal.pcx") << "not a picture at all\n"; },
        "XMetal.pcx: not a PCX image that can be loaded\n"},
       {"truncated",
        [](const std::string &dir) {
@@ -543,7 +596,8 @@ TEST_F(demo_sdl2, texture_failures)
          std::string dir = make_dir();
          r.make(dir);
          process d;
-         program p = sdl2_demo_program(screen, dump ? std::vector<std::string>{"--dump=3"} : std::vector<std::string>{});
+         program p = sdl2_demo_program(screen, dump ? std::vector<std::string>{"--dump=3"}
+                                                    : std::vector<std::string>{});
          p.dir = dir;
          if (dump)
             p.in = stdin_from::dev_null;   // stdout to a pipe
@@ -577,10 +631,13 @@ TEST_F(demo_sdl2, no_display)
       {"DISPLAY unset", {"DISPLAY"}, "tube_demo_sdl2: neither DISPLAY nor WAYLAND_DISPLAY is set"},
       {"DISPLAY empty", {"DISPLAY="}, "tube_demo_sdl2: neither DISPLAY nor WAYLAND_DISPLAY is set"},
       {"no server there", {"DISPLAY=:4999"}, "tube_demo_sdl2: cannot open the X display :4999: "},
-      {"no compositor there", {"DISPLAY", "WAYLAND_DISPLAY=tubefx-nowhere", "XDG_RUNTIME_DIR=/tmp"},
+      {"no compositor there",
+       {"DISPLAY", "WAYLAND_DISPLAY=tubefx-nowhere", "XDG_RUNTIME_DIR=/tmp"},
        "tube_demo_sdl2: cannot open the Wayland display tubefx-nowhere: "},
-      {"an unknown driver", {"SDL_VIDEODRIVER=nonesuch"}, "tube_demo_sdl2: cannot open a display with "
-                                                          "SDL_VIDEODRIVER=nonesuch: "},
+      {"an unknown driver",
+       {"SDL_VIDEODRIVER=nonesuch"},
+       "tube_demo_sdl2: cannot open a display with "
+       "SDL_VIDEODRIVER=nonesuch: "},
    };
    for (const row &r : rows) {
       SCOPED_TRACE(r.name);
@@ -593,7 +650,8 @@ TEST_F(demo_sdl2, no_display)
       EXPECT_EQ(d.err.rfind(r.says, 0), 0u) << d.err;
       EXPECT_EQ(d.err.find('\n'), d.err.size() - 1) << "one line: " << d.err;
       if (std::string(r.name).rfind("DISPLAY ", 0) == 0) {
-         EXPECT_NE(d.err.find("Xvfb :99 -screen 0 1920x1080x24 & DISPLAY=:99 tube_demo_sdl2"), std::string::npos)
+         EXPECT_NE(d.err.find("Xvfb :99 -screen 0 1920x1080x24 & DISPLAY=:99 tube_demo_sdl2"),
+                   std::string::npos)
             << d.err;
       }
       EXPECT_TRUE(terminal_restored(d));
@@ -621,8 +679,8 @@ bool start_weston(weston &w, const xvfb &on, int width, int height)
    }
    chmod(w.runtime.path.c_str(), 0700);
    program p = command({"weston", "--backend=x11-backend.so", "--socket=" + w.socket, "--use-pixman",
-                        "--width=" + std::to_string(width), "--height=" + std::to_string(height), "--idle-time=0",
-                        "--no-config"},
+                        "--width=" + std::to_string(width), "--height=" + std::to_string(height),
+                        "--idle-time=0", "--no-config"},
                        stdin_from::dev_null);
    p.env = {"DISPLAY=" + on.display, "XDG_RUNTIME_DIR=" + w.runtime.path, "WAYLAND_DISPLAY"};
    if (!start_process(w.server, p)) {
@@ -657,7 +715,8 @@ program on_wayland(const weston &w, const std::vector<std::string> &args = {})
    p.env.insert(p.env.end(), {"XDG_RUNTIME_DIR=" + w.runtime.path, "WAYLAND_DISPLAY=" + w.socket,
                               "SDL_VIDEODRIVER=wayland", "SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=0"});
    const char *asan = std::getenv("ASAN_OPTIONS");
-   p.env.push_back("ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0");
+   p.env.push_back("ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
+                   "detect_leaks=0");
    return p;
 }
 

@@ -38,7 +38,8 @@ tubefx_view view_of(BITMAP *b)
 {
    for (int y = 0; y < 200; y++) {
       const uint16_t *a = reinterpret_cast<const uint16_t *>(lib->line[y]);
-      const uint16_t *b = reinterpret_cast<const uint16_t *>(static_cast<const char *>(core.pixels) + y * core.pitch);
+      const uint16_t *b =
+         reinterpret_cast<const uint16_t *>(static_cast<const char *>(core.pixels) + y * core.pitch);
       for (int x = 0; x < 320; x++)
          if (a[x] != b[x])
             return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << hex(b[x])
@@ -138,7 +139,8 @@ std::string path_param_name(const ::testing::TestParamInfo<int> &info)
    return simd_name(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(path, frame_core, ::testing::Values(simd_none, simd_sse2, simd_avx2, simd_avx512, simd_neon),
+INSTANTIATE_TEST_SUITE_P(path, frame_core,
+                         ::testing::Values(simd_none, simd_sse2, simd_avx2, simd_avx512, simd_neon),
                          path_param_name);
 
 // ---- tube_demo_sdl2 --dump=N -----------------------------------------------------------

@@ -18,7 +18,8 @@ void draw_tube_core(const tubefx_view *dest, const tubefx_view *texture)
          const tube_vertex &t = tube_verts[i][j];
          v[i][j] = {t.x, t.y, t.z, t.u, t.v, t.c};
       }
-   tubefx_rectfill16(dest, nullptr, ring_box.min_x, ring_box.min_y, ring_box.max_x, ring_box.max_y, tube_white);
+   tubefx_rectfill16(dest, nullptr, ring_box.min_x, ring_box.min_y, ring_box.max_x, ring_box.max_y,
+                     tube_white);
    for (const tube_triangle &t : tube_triangles)
       tubefx_triangle16(dest, texture, nullptr, t.type, &v[t.corner[0].ring][t.corner[0].vertex],
                         &v[t.corner[1].ring][t.corner[1].vertex], &v[t.corner[2].ring][t.corner[2].vertex],

@@ -6,11 +6,11 @@
 
 #include <tubefx/core.h>
 
-extern tubefx_view core_texture;            // 512 x 512, 16-bit, the image stretched over it
-extern tubefx_view core_frame_buffer[2];    // 320 x 200 each, 16-bit
-extern const tubefx_view *core_draw_buffer; // where the current frame is composed
-extern const tubefx_view *core_prev_buffer; // the frame shown last
-extern unsigned core_frame_count;           // frames begun; only its parity is used
+extern tubefx_view core_texture;              // 512 x 512, 16-bit, the image stretched over it
+extern tubefx_view core_frame_buffer[2];      // 320 x 200 each, 16-bit
+extern const tubefx_view *core_draw_buffer;   // where the current frame is composed
+extern const tubefx_view *core_prev_buffer;   // the frame shown last
+extern unsigned core_frame_count;             // frames begun; only its parity is used
 
 // Draws the tube as tube.h says, with tubefx_rectfill16 and
 // tubefx_triangle16: what draw_tube gives on a bitmap of the same pixels.

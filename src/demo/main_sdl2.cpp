@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -95,7 +96,8 @@ bool load_texture()
 {
    const std::string cwd = current_dir();
    std::string why;
-   const std::string place = find_texture(texture_places(cwd, own_path(), TUBE_DEMO_DATA_DIR), !cwd.empty(), why);
+   const std::string place =
+      find_texture(texture_places(cwd, own_path(), TUBE_DEMO_DATA_DIR), !cwd.empty(), why);
    if (place.empty()) {
       std::fprintf(stderr, "%s: cannot find the texture %s: %s\n", program, texture_name, why.c_str());
       return false;
@@ -136,8 +138,9 @@ uint32_t widen6(uint32_t v)
 int dump_frame(int n)
 {
    if (isatty(STDOUT_FILENO)) {
-      std::fprintf(stderr, "%s: --dump writes a binary picture, not for a terminal: send it to a file "
-                           "(%s --dump=%d > frame.ppm)\n",
+      std::fprintf(stderr,
+                   "%s: --dump writes a binary picture, not for a terminal: send it to a file "
+                   "(%s --dump=%d > frame.ppm)\n",
                    program, program, n);
       return 1;
    }
@@ -149,7 +152,8 @@ int dump_frame(int n)
    int at = std::snprintf(reinterpret_cast<char *>(ppm), 32, "P6\n%d %d\n255\n", frame_w, frame_h);
    const tubefx_view &f = *core_draw_buffer;
    for (int y = 0; y < frame_h; y++) {
-      const uint16_t *row = reinterpret_cast<const uint16_t *>(static_cast<const char *>(f.pixels) + y * f.pitch);
+      const uint16_t *row =
+         reinterpret_cast<const uint16_t *>(static_cast<const char *>(f.pixels) + y * f.pitch);
       for (int x = 0; x < frame_w; x++) {
          uint32_t p = row[x];
          ppm[at++] = uint8_t(widen5(p >> 11 & 31));
@@ -158,7 +162,8 @@ int dump_frame(int n)
       }
    }
    if (std::fwrite(ppm, 1, size_t(at), stdout) != size_t(at) || std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "%s: cannot write the picture to standard output: %s\n", program, std::strerror(errno));
+      std::fprintf(stderr, "%s: cannot write the picture to standard output: %s\n", program,
+                   std::strerror(errno));
       return 1;
    }
    return 0;
@@ -222,23 +227,41 @@ placement place_on(int sw, int sh)
 }
 
 // Every source pixel of the frame as a kx x ky block at the place, through
-// the colour table; bpp 2 or 4 bytes per pixel.
+// the colour table, on a surface of 2 or 4 bytes a pixel; only the part of
+// the picture that lies on the surface (all of it, but in a window made
+// smaller than asked for).  Each row of blocks is drawn once and copied.
 template <class pixel>
 void scale_frame(const tubefx_view &frame, SDL_Surface *s, const placement &p)
 {
-   char *base = static_cast<char *>(s->pixels) + ptrdiff_t(p.y) * s->pitch + ptrdiff_t(p.x) * ptrdiff_t(sizeof(pixel));
-   const size_t row_bytes = size_t(p.w) * sizeof(pixel);
-   for (int sy = 0; sy < frame_h; sy++) {
-      const uint16_t *src = reinterpret_cast<const uint16_t *>(static_cast<const char *>(frame.pixels) + sy * frame.pitch);
-      char *first = base + ptrdiff_t(sy) * p.k.ky * s->pitch;
-      pixel *d = reinterpret_cast<pixel *>(first);
-      for (int sx = 0; sx < frame_w; sx++) {
-         const pixel c = pixel(colour_lut[src[sx]]);
-         for (int i = 0; i < p.k.kx; i++)
-            *d++ = c;
+   const int x0 = std::max(p.x, 0), x1 = std::min(p.x + p.w, s->w);
+   const int y0 = std::max(p.y, 0), y1 = std::min(p.y + p.h, s->h);
+   if (x0 >= x1 || y0 >= y1)
+      return;
+   const size_t row_bytes = size_t(x1 - x0) * sizeof(pixel);
+   const char *drawn = nullptr;   // the last row drawn, of source row drawn_sy
+   int drawn_sy = -1;
+   for (int y = y0; y < y1; y++) {
+      char *row =
+         static_cast<char *>(s->pixels) + ptrdiff_t(y) * s->pitch + ptrdiff_t(x0) * ptrdiff_t(sizeof(pixel));
+      const int sy = (y - p.y) / p.k.ky;
+      if (sy == drawn_sy) {
+         std::memcpy(row, drawn, row_bytes);
+         continue;
       }
-      for (int r = 1; r < p.k.ky; r++)
-         std::memcpy(first + ptrdiff_t(r) * s->pitch, first, row_bytes);
+      const uint16_t *src =
+         reinterpret_cast<const uint16_t *>(static_cast<const char *>(frame.pixels) + sy * frame.pitch);
+      pixel *d = reinterpret_cast<pixel *>(row);
+      int sx = (x0 - p.x) / p.k.kx, left = p.k.kx - (x0 - p.x) % p.k.kx;   // left: of this block's pixels
+      pixel c = pixel(colour_lut[src[sx]]);
+      for (int x = x0; x < x1; x++) {
+         *d++ = c;
+         if (--left == 0 && x + 1 < x1) {
+            c = pixel(colour_lut[src[++sx]]);
+            left = p.k.kx;
+         }
+      }
+      drawn = row;
+      drawn_sy = sy;
    }
 }
 
@@ -253,10 +276,12 @@ void present(const tubefx_view &frame)
    }
    const int bytes = s->format->BytesPerPixel;
    if (bytes != 2 && bytes != 4) {
-      std::fprintf(stderr, "%s: cannot draw in the window: its pixels have %d bytes, not 2 or 4\n", program, bytes);
+      std::fprintf(stderr, "%s: cannot draw in the window: its pixels have %d bytes, not 2 or 4\n", program,
+                   bytes);
       fail();
    }
-   const bool fresh = s != drawn_on || s->w != drawn_w || s->h != drawn_h || s->format->format != drawn_format;
+   const bool fresh =
+      s != drawn_on || s->w != drawn_w || s->h != drawn_h || s->format->format != drawn_format;
    if (s->format->format != drawn_format) {
       for (uint32_t i = 0; i < (1u << 16); i++)
          colour_lut[i] = SDL_MapRGB(s->format, uint8_t(widen5(i >> 11 & 31)), uint8_t(widen6(i >> 5 & 63)),
@@ -281,8 +306,11 @@ void present(const tubefx_view &frame)
    if (fresh) {
       SDL_UpdateWindowSurface(window);
    } else {
-      const SDL_Rect r = {where.x, where.y, where.w, where.h};
-      SDL_UpdateWindowSurfaceRects(window, &r, 1);
+      // The picture's part on the surface (SDL passes the rectangle on as it is).
+      const SDL_Rect picture = {where.x, where.y, where.w, where.h}, all = {0, 0, s->w, s->h};
+      SDL_Rect r;
+      if (SDL_IntersectRect(&picture, &all, &r))
+         SDL_UpdateWindowSurfaceRects(window, &r, 1);
    }
 }
 
@@ -325,12 +353,19 @@ void switch_mode()
 bool modifier_key(SDL_Keycode k)
 {
    switch (k) {
-   case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
-   case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
-   case SDLK_SCROLLLOCK:
-      return true;
-   default:
-      return false;
+   case SDLK_LSHIFT:
+   case SDLK_RSHIFT:
+   case SDLK_LCTRL:
+   case SDLK_RCTRL:
+   case SDLK_LALT:
+   case SDLK_RALT:
+   case SDLK_LGUI:
+   case SDLK_RGUI:
+   case SDLK_MODE:
+   case SDLK_CAPSLOCK:
+   case SDLK_NUMLOCKCLEAR:
+   case SDLK_SCROLLLOCK: return true;
+   default: return false;
    }
 }
 
@@ -364,15 +399,17 @@ void no_display()
               *driver = std::getenv("SDL_VIDEODRIVER");
    const std::string why = sdl_error();
    if (driver && *driver)
-      std::fprintf(stderr, "%s: cannot open a display with SDL_VIDEODRIVER=%s: %s\n", program, driver, why.c_str());
+      std::fprintf(stderr, "%s: cannot open a display with SDL_VIDEODRIVER=%s: %s\n", program, driver,
+                   why.c_str());
    else if (wayland && *wayland)
       std::fprintf(stderr, "%s: cannot open the Wayland display %s%s%s: %s\n", program, wayland,
                    x && *x ? " nor the X display " : "", x && *x ? x : "", why.c_str());
    else if (x && *x)
       std::fprintf(stderr, "%s: cannot open the X display %s: %s\n", program, x, why.c_str());
    else
-      std::fprintf(stderr, "%s: neither DISPLAY nor WAYLAND_DISPLAY is set: run it in a desktop session, or on a "
-                           "virtual X server: Xvfb :99 -screen 0 1920x1080x24 & DISPLAY=:99 %s\n",
+      std::fprintf(stderr,
+                   "%s: neither DISPLAY nor WAYLAND_DISPLAY is set: run it in a desktop session, or on a "
+                   "virtual X server: Xvfb :99 -screen 0 1920x1080x24 & DISPLAY=:99 %s\n",
                    program, program);
 }
 
@@ -380,7 +417,8 @@ void no_display()
 
 int main(int argc, char **argv)
 {
-   std::string refused = parse_options(std::vector<std::string>(argv + 1, argv + argc), options, sdl2_demo_cli);
+   std::string refused =
+      parse_options(std::vector<std::string>(argv + 1, argv + argc), options, sdl2_demo_cli);
    if (!refused.empty()) {
       std::fputs(refusal_text(refused, sdl2_demo_cli).c_str(), stderr);
       return 2;

@@ -20,9 +20,9 @@ namespace {
 
 bool window_started = false;
 bool keyboard_ok = false;
-std::atomic<bool> close_requested{false};   // set by the library's event thread
-std::atomic<bool> switch_requested{false};  // Alt+Enter, from the same thread
-int second_code = -1;                       // scan code after an extended key's 0
+std::atomic<bool> close_requested{false};    // set by the library's event thread
+std::atomic<bool> switch_requested{false};   // Alt+Enter, from the same thread
+int second_code = -1;                        // scan code after an extended key's 0
 
 // The library's thread hands every window key through here first.
 int filter_window_key(int key)
