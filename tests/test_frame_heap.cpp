@@ -1,9 +1,10 @@
 // The demo's frame loop allocates nothing: with the demo's bitmaps set up
 // headless, hundreds of composed frames make no heap call and leave the
-// heap as it was.
+// heap as it was, from the library's composer and from the core's.
 #include "demo_fixture.h"
 
 #include "frame.h"
+#include "frame_core.h"
 #include "heap_probe.h"
 #include "tube.h"
 
@@ -101,4 +102,24 @@ TEST_F(frame_heap, frames_allocate_nothing)
       EXPECT_EQ(w.growth(), 0) << "the heap grew by " << w.growth() << " bytes";
       EXPECT_EQ(w.peak_above_start(), 0) << heap_probe_kind();
    }
+}
+
+// The same for the core's composer (tube_demo_sdl2's), on views of the
+// demo's bitmaps.
+TEST_F(frame_heap, core_frames_allocate_nothing)
+{
+   SEED_TRACE(seed);
+   auto view_of = [](BITMAP *b) { return tubefx_view{b->line[0], b->line[1] - b->line[0], b->w, b->h, 16}; };
+   core_texture = view_of(texture);
+   core_frame_buffer[0] = view_of(frame_buffer[0]);
+   core_frame_buffer[1] = view_of(frame_buffer[1]);
+   for (int warm = 0; warm < 5; warm++)
+      compose_frame_core();
+   window w = measure([] {
+      for (int f = 0; f < 400; f++)
+         compose_frame_core();
+   });
+   EXPECT_EQ(w.allocations(), 0u) << "400 frames made heap calls (" << heap_probe_kind() << ")";
+   EXPECT_EQ(w.frees(), 0u) << heap_probe_kind();
+   EXPECT_EQ(w.growth(), 0) << "the heap grew by " << w.growth() << " bytes";
 }
