@@ -445,6 +445,48 @@ TEST_F(demo_sdl2, ctrl_c_on_the_terminal_ends_it_quietly)
    EXPECT_TRUE(terminal_restored(d));
 }
 
+// Ctrl-Z on the terminal of a shell's job stops it with the terminal as it
+// was; continued, it is in raw mode again, the frames go on and a key ends
+// it.
+TEST_F(demo_sdl2, ctrl_z_then_continue)
+{
+   process d;
+   program p = sdl2_demo_program(screen);
+   p.as_job = true;
+   ASSERT_TRUE(start_process(d, p));
+   ASSERT_TRUE(wait_raw_mode(d)) << d.out;
+   ASSERT_TRUE(wait_tube(screen, full_picture, d)) << d.out;
+   ASSERT_TRUE(send_input(d, "\x1a"));
+   ASSERT_TRUE(wait_until([&] { return poll_process(d) || d.stopped; }, 5s) && d.stopped)
+      << "Ctrl-Z did not stop it; " << describe_status(d.status);
+   EXPECT_TRUE(terminal_restored(d)) << "while stopped";
+   kill(-d.pid, SIGCONT);
+   EXPECT_TRUE(wait_until([&] { return poll_process(d) || (!d.stopped && raw_mode_on(d)); }, 5s) && !d.done)
+      << "not in raw mode again after continuing";
+   screenshot first = grab(screen.x, DefaultRootWindow(screen.x), 0, 40, 640, 400);
+   EXPECT_TRUE(wait_until(
+                  [&] {
+                     return poll_process(d) ||
+                            grab(screen.x, DefaultRootWindow(screen.x), 0, 40, 640, 400).px != first.px;
+                  },
+                  5s, 50ms) &&
+               !d.done)
+      << "the picture stands still";
+   ASSERT_NO_FATAL_FAILURE(quit_with_key(d, 5s, "a key on the terminal did not end it after continuing"));
+}
+
+// A terminal that is not its controlling one (setsid) still gives keys.
+TEST_F(demo_sdl2, key_on_a_terminal_that_is_not_the_controlling_one)
+{
+   process d;
+   program p = sdl2_demo_program(screen);
+   p.controlling = false;
+   ASSERT_TRUE(start_process(d, p));
+   ASSERT_TRUE(wait_raw_mode(d)) << "the terminal never went to raw mode; " << d.err;
+   ASSERT_TRUE(wait_tube(screen, full_picture, d)) << d.err;
+   ASSERT_NO_FATAL_FAILURE(quit_with_key(d, 5s, "a key on the terminal did not end it"));
+}
+
 // About 70 frames a second, timed by its own retrace waits.
 TEST_F(demo_sdl2, frame_rate_near_70)
 {
