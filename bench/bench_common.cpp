@@ -9,7 +9,7 @@
 #include <tuple>
 
 #ifdef TUBEFX_HAVE_SIMD
-#include "simd.h"
+#include "simd/simd.h"
 
 using namespace tubefx;
 #endif

@@ -26,7 +26,7 @@
 
 #include "bench_common.h"
 #include "blend_loop.h"
-#include "effects.h"
+#include <tubefx/effects.h>
 #include "floors.h"
 #include "frame.h"
 #include "tube.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench_common.h"
-#include "effects.h"
+#include <tubefx/effects.h>
 
 void register_peers();
 

@@ -3,12 +3,12 @@
 #   need_packages demo   what building and running the demo needs
 #   need_packages test   that, plus what the tests, fuzzer and benchmarks need
 #   need_packages cross  what the aarch64 cross build and its emulated tests
-#                        need on the host (scripts/test-arm64.sh)
+#                        need on the host (scripts/test_arm64.sh)
 #   need_packages package  what building, checking (lintian) and testing (in a
 #                        fresh Debian root) the Debian packages need
 #                        (scripts/package.sh)
 #   need_packages web    what the web page's build (the preset web) and its
-#                        browser test need (scripts/web.sh, tests/web/run.sh)
+#                        browser test need (scripts/web.sh, tests/install/web/run.sh)
 # Installs whatever is missing (with sudo when not root).
 
 demo_packages=(build-essential cmake pkg-config liballegro4-dev zlib1g-dev)
@@ -23,7 +23,7 @@ package_packages=("${demo_packages[@]}" dpkg-dev file lintian debootstrap)
 # /usr/bin/python3); the page's native half needs the demo's packages.
 web_packages=("${demo_packages[@]}" emscripten node-acorn chromium python3-websocket)
 
-# The aarch64 sysroot: Debian's arm64 packages that scripts/test-arm64.sh
+# The aarch64 sysroot: Debian's arm64 packages that scripts/test_arm64.sh
 # downloads and unpacks under its build directory, never installs (arm64
 # liballegro4-dev would replace the host's).  Allegro, everything it and the
 # tests link or load, and the headers those need; the C and C++ runtimes come

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Counts the instructions of every loop in compiled code.
 
-  scripts/loop-insns.py [--objdump aarch64-linux-gnu-objdump] FILE.o... [--only NAME] [--inner]
+  scripts/loop_insns.py [--objdump aarch64-linux-gnu-objdump] FILE.o... [--only NAME] [--inner]
 
 Reads `objdump -d -C` of each object file.  A loop is a backward branch to
 an address in the same function; its body is every instruction from the

@@ -3,7 +3,7 @@
 # headless demo tests under qemu-aarch64, then checks that the gallery's
 # pictures made there equal those made on the host, byte for byte.
 #
-#   scripts/test-arm64.sh          BUILD_DIR (default build-arm64), JOBS,
+#   scripts/test_arm64.sh          BUILD_DIR (default build-arm64), JOBS,
 #                                  CTEST_JUNIT (a file for CTest's JUnit results)
 #
 # Debian's arm64 packages (scripts/deps.sh, arm64_sysroot_packages) are
@@ -48,7 +48,7 @@ if [ "$(cat "$stamp" 2>/dev/null)" != "${arm64_sysroot_packages[*]}" ]; then
    done
    echo "${arm64_sysroot_packages[*]}" >"$stamp"
 fi
-[ -e "$sysroot/usr/include/allegro.h" ] || { echo "test-arm64.sh: no allegro.h in $sysroot" >&2; exit 1; }
+[ -e "$sysroot/usr/include/allegro.h" ] || { echo "test_arm64.sh: no allegro.h in $sysroot" >&2; exit 1; }
 
 # ---- cross build and emulated tests ---------------------------------------
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" \
@@ -68,7 +68,7 @@ cp "$build/XMetal.pcx" "$build/gallery-arm64/"
 cp "$host/XMetal.pcx" "$build/gallery-host/"
 sums() { (cd "$1" && sha256sum -- *.bmp XMetal.pcx); }
 if ! diff <(sums "$build/gallery-arm64") <(sums "$build/gallery-host"); then
-   echo "test-arm64.sh: the aarch64 gallery differs from the host's (< aarch64, > host)" >&2
+   echo "test_arm64.sh: the aarch64 gallery differs from the host's (< aarch64, > host)" >&2
    exit 1
 fi
 echo "gallery: $(ls "$build/gallery-host" | wc -l) files equal on aarch64 and the host," \

@@ -210,7 +210,7 @@ def machine(args, contexts):
     if args.compile_commands and os.path.exists(args.compile_commands):
         with open(args.compile_commands) as f:
             for entry in json.load(f):
-                if entry["file"].endswith("src/effects/mix.cpp"):
+                if entry["file"].endswith("src/effects/core/mix.cpp"):
                     words = shlex.split(entry["command"])
                     compiler = words[0]
                     skip = False

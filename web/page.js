@@ -2,7 +2,7 @@
 // WebAssembly module (recipe.cpp with the core) computes every picture;
 // this file builds the panels from the module's description of them, runs
 // the frames at the display's rate, times the calls and passes the pen
-// strokes on.  window.tubefx_test lets a test drive it (tests/web/).
+// strokes on.  window.tubefx_test lets a test drive it (tests/install/web/).
 'use strict';
 
 (function () {

@@ -80,4 +80,4 @@ foreach(file index.html page.js page.css)
 endforeach()
 
 # The browser test.
-include(${PROJECT_SOURCE_DIR}/tests/web/web_tests.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/install/web/web_tests.cmake)

@@ -3,7 +3,7 @@
  * pointer the compiler cannot see through. */
 #include <allegro.h>
 
-#include "effects.h"
+#include <tubefx/effects.h>
 
 static int (*volatile library16)(int, int, int) = &blend16;
 static int (*volatile library32)(int, int, int) = &blend32;

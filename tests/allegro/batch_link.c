@@ -3,7 +3,7 @@
  * the library's one external definition of each. */
 #include <allegro.h>
 
-#include "effects.h"
+#include <tubefx/effects.h>
 
 #define LINK_JOIN(d, x) link_##d##_##x
 #define LINK_EXPAND(d, x) LINK_JOIN(d, x)

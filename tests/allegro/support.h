@@ -14,7 +14,7 @@
 
 // Seeds, biased random pixels, the independent per-channel blends, channels
 // and pixel comparisons: the core's test support, shared.
-#include "core/core_support.h"
+#include "core_support.h"
 
 // Every pixel of a bitmap, row by row; of its top-left w x h area when given.
 std::vector<uint32_t> pixels(const BITMAP *bmp);

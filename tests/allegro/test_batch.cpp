@@ -1,13 +1,13 @@
-// The batch forms against the per-point routines they stand for: the row
-// samplers against sample_wrap16/32, the splat batches against splat16/32
-// called in order, on every SIMD path; the wrap without a division against
-// the % operator; and the header's inline blends against the library's
-// blend16/blend32 (from C and C++, with a C link check at -O0).
+// The Allegro 4 layer's batch forms against the per-point routines they
+// stand for: the row samplers against sample_wrap16/32, the splat batches
+// against splat16/32 called in order, on every SIMD path; and the header's
+// inline blends against the library's blend16/blend32 (from C and C++, with
+// a C link check at -O0).  The wrap without a division is tested in
+// tests/core/test_core_sample.cpp.
 #include "support.h"
 
-#include "effects.h"
-#include "batch.h"
-#include "simd.h"
+#include <tubefx/effects.h>
+#include "simd/simd.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -19,11 +19,11 @@
 using namespace tubefx;
 
 extern "C" {
-// tests/batch_inline.c, built at -O2: the first (a, b, weight) at which an
+// batch_inline.c, built at -O2: the first (a, b, weight) at which an
 // inline blend differs from the library's, or -1.
 long long inline_blend16_differs(const int *as, int na, const int *bs, int nb, const int *ws, int nw);
 long long inline_blend32_differs(const int *as, int na, const int *bs, int nb, const int *ws, int nw);
-// tests/batch_link.c, built at -O0 in three C dialects: the addresses of
+// batch_link.c, built at -O0 in three C dialects: the addresses of
 // blend16 and blend32 seen there, and a call of each.
 typedef int (*blend_fn)(int, int, int);
 blend_fn link_c99_blend16(void), link_c99_blend32(void);
@@ -286,36 +286,6 @@ TEST(sample_wrap_row, a_bitmap_without_pixels_gives_zeros)
          EXPECT_EQ(out32[9], 0xAAAAAAAAu);
          destroy_bitmap(b16);
          destroy_bitmap(b32);
-      }
-   }
-}
-
-// ---- the wrap without a division ---------------------------------------------------------
-
-// Every whole part 0..65535 for every side up to 4096, every power of two,
-// the sides next to 65536 and beyond it, and random ones.
-TEST(wrap_mod, is_the_remainder_for_every_whole_part)
-{
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   std::vector<int> sides;
-   for (int d = 1; d <= 4096; d++)
-      sides.push_back(d);
-   for (int k = 13; k <= 20; k++)
-      for (int d : {(1 << k) - 1, 1 << k, (1 << k) + 1})
-         sides.push_back(d);
-   for (int d : {65521, 65533, 65534, 65535, 65536, 65537, 100000, std::numeric_limits<int>::max()})
-      sides.push_back(d);
-   for (int i = 0; i < 200; i++)
-      sides.push_back(4097 + int(rng() % (65535 - 4097)));
-   for (int d : sides) {
-      const wrap_side s = wrap_side_of(d);
-      for (uint32_t u = 0, want = 0; u < 65536; u++) {
-         if (wrap_mod(u, s) != want) {
-            FAIL() << u << " mod " << d << ": got " << wrap_mod(u, s) << ", want " << want;
-         }
-         want = want + 1 == uint32_t(d) ? 0 : want + 1;
       }
    }
 }

@@ -2,8 +2,8 @@
 // independent per-channel reference.
 #include "support.h"
 
-#include "effects.h"
-#include "packed.h"
+#include <tubefx/effects.h>
+#include "base/packed.h"
 
 using namespace tubefx;
 

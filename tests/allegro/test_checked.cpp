@@ -4,7 +4,7 @@
 // tests are skipped.
 #include "support.h"
 
-#include "effects.h"
+#include <tubefx/effects.h>
 
 #include <functional>
 #include <string>

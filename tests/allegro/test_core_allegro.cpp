@@ -5,7 +5,7 @@
 // bitmap of one block holding the same rows: a per-row reference).
 #include "support.h"
 
-#include "effects.h"
+#include <tubefx/effects.h>
 
 #include <climits>
 #include <cstring>

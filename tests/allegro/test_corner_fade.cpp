@@ -3,7 +3,7 @@
 // with the independent per-channel blends.
 #include "support.h"
 
-#include "effects.h"
+#include <tubefx/effects.h>
 
 #include <climits>
 #include <cmath>

@@ -4,8 +4,8 @@
 // other one must be refused (2) and leave target and palette untouched.
 #include "support.h"
 
-#include "effects.h"
-#include "load_fitted_mem.h"
+#include <tubefx/effects.h>
+#include "allegro/load_fitted_mem.h"
 
 #include <algorithm>
 #include <cstring>

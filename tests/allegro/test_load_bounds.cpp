@@ -4,9 +4,9 @@
 // past the size limit) are refused at once, without a large allocation.
 #include "support.h"
 
-#include "effects.h"
+#include <tubefx/effects.h>
 #include "heap_probe.h"
-#include "load_fitted_mem.h"
+#include "allegro/load_fitted_mem.h"
 
 #include <cerrno>
 #include <chrono>

@@ -3,7 +3,7 @@
 // untouched.
 #include "support.h"
 
-#include "effects.h"
+#include <tubefx/effects.h>
 
 #include <set>
 #include <string>

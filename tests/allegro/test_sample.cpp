@@ -2,7 +2,7 @@
 // reference built from the sampling steps on the per-channel blends.
 #include "support.h"
 
-#include "effects.h"
+#include <tubefx/effects.h>
 
 #include <cfloat>
 #include <cmath>

@@ -3,8 +3,8 @@
 // blends.
 #include "support.h"
 
-#include "picture.h"
-#include "effects.h"
+#include "core/core_private.h"
+#include <tubefx/effects.h>
 
 #include <cfloat>
 #include <cmath>

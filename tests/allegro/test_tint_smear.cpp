@@ -2,7 +2,7 @@
 // per-pixel reference built on the independent per-channel blends.
 #include "support.h"
 
-#include "effects.h"
+#include <tubefx/effects.h>
 
 #include <algorithm>
 #include <climits>

@@ -2,7 +2,7 @@
 // over exactly the 320x200 area, against the per-channel reference.
 #include "support.h"
 
-#include "effects.h"
+#include <tubefx/effects.h>
 
 #include <string>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "core_support.h"
 
-#include "simd.h"
+#include "simd/simd.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -306,6 +306,31 @@ const char *simd_name(int path)
    case tubefx::simd_neon: return "neon";
    default: return "off";
    }
+}
+
+std::vector<int> family_paths()
+{
+#if defined(__aarch64__)
+   return {tubefx::simd_neon};
+#else
+   return {tubefx::simd_sse2, tubefx::simd_avx2, tubefx::simd_avx512};
+#endif
+}
+
+void on_path::SetUp()
+{
+   if (tubefx::set_simd_path(GetParam()) != GetParam())
+      GTEST_SKIP() << "this build or CPU has no " << simd_name(GetParam());
+}
+
+void on_path::TearDown()
+{
+   tubefx::set_simd_path(tubefx::simd_best());
+}
+
+std::string path_param_name(const ::testing::TestParamInfo<int> &info)
+{
+   return simd_name(info.param);
 }
 
 path_scope::path_scope(int path)

@@ -1,7 +1,7 @@
 // Test support of the core over plain pixel buffers, free of Allegro: seeds,
 // biased random pixels, the independent per-channel blends, pixel
 // comparisons, and buffers with guard bytes around and inside the views
-// drawn on.  tests/support.h includes it for the Allegro layer's tests.
+// drawn on.  tests/allegro/support.h includes it for the Allegro layer's tests.
 #ifndef TUBEFX_CORE_TEST_SUPPORT_H
 #define TUBEFX_CORE_TEST_SUPPORT_H
 
@@ -141,6 +141,9 @@ canvas make_canvas(int depth, int w, int h, int shape, rng_t &rng);
 // Every path the build and CPU have (simd_none first), each distinct, and its name.
 std::vector<int> simd_paths();
 const char *simd_name(int path);
+// The kernel paths of this CPU family, in their order, whether or not this
+// build and CPU have them (x86-64: sse2, avx2, avx512; aarch64: neon).
+std::vector<int> family_paths();
 // Forces a path for a scope; the best path is back after it.
 struct path_scope {
    explicit path_scope(int path);
@@ -148,6 +151,18 @@ struct path_scope {
    path_scope(const path_scope &) = delete;
    path_scope &operator=(const path_scope &) = delete;
 };
+// A test body run once on each kernel path of the family, TEST_P(on_path,
+// name), skipped where this build or CPU lacks the path, the best path back
+// after it; ON_EACH_PATH(prefix) instantiates a file's cases, each named after
+// its path (prefix/on_path.name/avx2).
+class on_path : public ::testing::TestWithParam<int> {
+ protected:
+   void SetUp() override;
+   void TearDown() override;
+};
+std::string path_param_name(const ::testing::TestParamInfo<int> &info);
+#define ON_EACH_PATH(prefix) \
+   INSTANTIATE_TEST_SUITE_P(prefix, on_path, ::testing::ValuesIn(family_paths()), path_param_name)
 // The widths that reach every head, body and tail of the row loops: 0 to two
 // 32-byte vectors of 16-bit pixels plus three.
 const int max_row_width = 2 * 32 + 3;

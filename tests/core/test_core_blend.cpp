@@ -3,7 +3,7 @@
 // against the reference built from them; nothing outside the views written.
 #include "core_support.h"
 
-#include "simd.h"
+#include "simd/simd.h"
 
 #include <climits>
 #include <iterator>

@@ -8,24 +8,19 @@
 // The whole runs take a few seconds in an optimised build; a build with
 // assertions or sanitizers, and the aarch64 build (run under the emulator),
 // run a sample of each instead.  TUBEFX_EXHAUSTIVE=1 runs them whole anyway.
-#include "support.h"
-
-#include "packed.h"
-#include "simd.h"
+#include "core_support.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "base/packed.h"
+#include "base/picture.h"
+#include "simd/simd.h"
+
 using namespace tubefx;
 
 namespace {
-
-#if defined(__aarch64__)
-const int path_values[] = {simd_neon};
-#else
-const int path_values[] = {simd_sse2, simd_avx2, simd_avx512};
-#endif
 
 bool whole_runs()
 {
@@ -43,7 +38,7 @@ bool whole_runs()
 std::vector<int> paths()
 {
    std::vector<int> p;
-   for (int v : path_values)
+   for (int v : family_paths())
       if (set_simd_path(v) == v)
          p.push_back(v);
    set_simd_path(simd_best());

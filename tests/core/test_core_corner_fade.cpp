@@ -3,7 +3,7 @@
 // mixing with the per-channel blends; nothing outside W x H written.
 #include "core_support.h"
 
-#include "simd.h"
+#include "simd/simd.h"
 
 #include <cmath>
 

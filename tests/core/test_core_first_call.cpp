@@ -5,7 +5,7 @@
 // (the setup below calls none of it).
 #include "core_support.h"
 
-#include "simd.h"
+#include "simd/simd.h"
 
 #include <cstdlib>
 #include <latch>

@@ -5,7 +5,7 @@
 // blends and run on a copy of the buffer, on every SIMD path.
 #include "core_support.h"
 
-#include "simd.h"
+#include "simd/simd.h"
 
 #include <cmath>
 #include <functional>

@@ -1,10 +1,12 @@
 // Wrap-around bilinear sampling of views of every shape: a single call
 // against the recipe of core.h on the per-channel blends, and the row form
 // against single calls on every SIMD path and every count up to two vectors
-// and a tail; nothing outside the out array written.
+// and a tail; nothing outside the out array written; and the row form's wrap
+// without a division against the % operator.
 #include "core_support.h"
 
-#include "simd.h"
+#include "base/batch.h"
+#include "simd/simd.h"
 
 #include <cmath>
 #include <cstdio>
@@ -273,6 +275,36 @@ TEST(core_sample, rows_beyond_32_bit_offsets)
       }
    }
    munmap(mem, span);
+}
+
+// ---- the wrap without a division ---------------------------------------------------------
+
+// Every whole part 0..65535 for every side up to 4096, every power of two,
+// the sides next to 65536 and beyond it, and random ones.
+TEST(wrap_mod, is_the_remainder_for_every_whole_part)
+{
+   const uint64_t seed = test_seed();
+   SEED_TRACE(seed);
+   rng_t rng(seed);
+   std::vector<int> sides;
+   for (int d = 1; d <= 4096; d++)
+      sides.push_back(d);
+   for (int k = 13; k <= 20; k++)
+      for (int d : {(1 << k) - 1, 1 << k, (1 << k) + 1})
+         sides.push_back(d);
+   for (int d : {65521, 65533, 65534, 65535, 65536, 65537, 100000, std::numeric_limits<int>::max()})
+      sides.push_back(d);
+   for (int i = 0; i < 200; i++)
+      sides.push_back(4097 + int(rng() % (65535 - 4097)));
+   for (int d : sides) {
+      const tubefx::wrap_side s = tubefx::wrap_side_of(d);
+      for (uint32_t u = 0, want = 0; u < 65536; u++) {
+         if (tubefx::wrap_mod(u, s) != want) {
+            FAIL() << u << " mod " << d << ": got " << tubefx::wrap_mod(u, s) << ", want " << want;
+         }
+         want = want + 1 == uint32_t(d) ? 0 : want + 1;
+      }
+   }
 }
 
 }   // namespace

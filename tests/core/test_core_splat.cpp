@@ -5,7 +5,7 @@
 // rectangle written.
 #include "core_support.h"
 
-#include "simd.h"
+#include "simd/simd.h"
 
 #include <cmath>
 #include <cstdio>

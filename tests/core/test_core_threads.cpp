@@ -3,7 +3,7 @@
 // what the single-threaded reference gives it, on every SIMD path.
 #include "core_support.h"
 
-#include "simd.h"
+#include "simd/simd.h"
 
 #include <cmath>
 #include <latch>

@@ -3,7 +3,7 @@
 // built from the per-channel blends; nothing outside the views written.
 #include "core_support.h"
 
-#include "simd.h"
+#include "simd/simd.h"
 
 namespace {
 

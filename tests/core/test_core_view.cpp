@@ -2,7 +2,7 @@
 // and sub-views cut to their view.
 #include "core_support.h"
 
-#include "simd.h"
+#include "simd/simd.h"
 
 #include <climits>
 #include <cstdio>

@@ -42,7 +42,7 @@ if $san; then
 else
    run=(valgrind --leak-check=full --show-leak-kinds=definite,indirect,possible
         --errors-for-leak-kinds=definite,indirect,possible --error-exitcode=99 --num-callers=40
-        --suppressions="$source/tests/valgrind.supp" "$demo")
+        --suppressions="$source/tests/demo/valgrind.supp" "$demo")
 fi
 
 start=$(date +%s.%N)

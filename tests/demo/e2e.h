@@ -30,7 +30,7 @@
 //
 // Plain records and functions; the records that own a process or a server
 // end it in their destructor, so a failed assertion leaves nothing running.
-// Link the e2e library (tests/CMakeLists.txt); tests/test_demo_e2e.cpp shows
+// Link the e2e library (tests/demo/CMakeLists.txt); test_demo_e2e.cpp shows
 // it in use.
 #ifndef TUBEFX_E2E_H
 #define TUBEFX_E2E_H

@@ -25,7 +25,7 @@ if [ "$status" -ne 0 ]; then
    tail -n 60 "$build/fuzz.log" >&2
    echo "fuzz: fuzz_load_fitted failed (status $status); the input is in $findings/:" >&2
    ls -l "$findings" >&2
-   echo "fix the check in src/effects/load_fitted.cpp and add the file to tests/fuzz/regressions/" >&2
+   echo "fix the check in src/effects/allegro/load_fitted.cpp and add the file to tests/fuzz/regressions/" >&2
    exit 1
 fi
 echo "fuzz: no finding in $seconds s"

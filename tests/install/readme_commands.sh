@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The README's picture commands in their short settings, as on a fresh
 # machine:
-#   tests/readme_commands.sh BUILD_DIR
+#   tests/install/readme_commands.sh BUILD_DIR
 # runs scripts/bench.sh --quick, scripts/gallery.sh and scripts/screenshot.sh,
 # each into a scratch folder under BUILD_DIR/readme, and checks that each
 # exits 0, writes a non-empty report where it writes one and PNG files that an
 # image library opens, and leaves docs/ as it was.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-[ $# -eq 1 ] || { echo "usage: tests/readme_commands.sh BUILD_DIR" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: tests/install/readme_commands.sh BUILD_DIR" >&2; exit 2; }
 build=$(realpath "$1")
 scratch="$build/readme"
 rm -rf "$scratch"

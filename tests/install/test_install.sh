@@ -75,7 +75,7 @@ pc_libs=$(alone pkg-config --libs tubefx-core)
 # 1. cc and pkg-config tubefx-core alone, nothing of Allegro on the paths.
 # shellcheck disable=SC2046
 "$cc" -std=c99 -Wall -Wextra -pedantic -Werror "${san[@]}" -DWANT_VERSION="\"$version\"" \
-   "$source/tests/subproject/use_core.c" -o "$work/use_core_pc" $(alone pkg-config --cflags --libs tubefx-core) ||
+   "$source/tests/install/subproject/use_core.c" -o "$work/use_core_pc" $(alone pkg-config --cflags --libs tubefx-core) ||
    fail "use_core.c does not build with pkg-config --cflags --libs tubefx-core $moved"
 [ "$("$work/use_core_pc")" = ok ] || fail "the core's C program built with pkg-config gives wrong results"
 if readelf -d "$work/use_core_pc" | grep NEEDED | grep -q alleg; then
@@ -193,7 +193,7 @@ make_project() {
       fi
       echo "find_package(tubefx $find)"
       for s in $sources; do
-         cp "$work/$s" "$dir/" 2>/dev/null || cp "$source/tests/subproject/$s" "$dir/"
+         cp "$work/$s" "$dir/" 2>/dev/null || cp "$source/tests/install/subproject/$s" "$dir/"
          local exe=${s%.c}
          echo "add_executable($exe $s)"
          echo "target_compile_definitions($exe PRIVATE WANT_VERSION=\"$version\")"

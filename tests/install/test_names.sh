@@ -15,20 +15,23 @@
 # missing TUBEFX_API hides it.  No name may be defined twice, in two
 # libraries or two members of one archive.
 #
-#   test_names.sh <nm> <core.h> <library>...
-# A library named libtubefx-core.* is the core, any other the layer.
+#   test_names.sh <nm> <include/tubefx> <library>...
+# A library named libtubefx-core.* is the core, any other the layer; the
+# routines are read from core.h and effects.h in the include folder.
 set -euo pipefail
-nm=$1 core_h=$2
+nm=$1 headers=$2
 shift 2
-[ $# -gt 0 ] || { echo "usage: test_names.sh <nm> <core.h> <library>..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: test_names.sh <nm> <include/tubefx> <library>..." >&2; exit 2; }
 
-layer_routines="blend16 blend32 load_fitted trail_blend16 tint16 smear_rows16 smear_rows32 corner_fade16
-   corner_fade32 sample_wrap16 sample_wrap32 sample_wrap_row16 sample_wrap_row32 splat16 splat32 splats16 splats32
-   aa_line16 aa_line32"
-# The functions core.h declares: its declarations start in column 0 (its
-# comments do not).
-core_routines=$(grep -E '^[A-Za-z_]' "$core_h" | grep -oE '\btubefx_[a-z0-9_]+ *\(' | tr -d ' (' | sort -u)
-[ -n "$core_routines" ] || { echo "test_names: no function found in $core_h" >&2; exit 2; }
+. "$(dirname "$0")/../tree/header_routines.sh"
+core_routines=$(header_routines "$headers/core.h")
+[ -n "$core_routines" ] || { echo "test_names: no function found in $headers/core.h" >&2; exit 2; }
+# effects.h only where the layer is among the libraries (an install of the
+# core alone has none).
+layer_routines=
+if [ -e "$headers/effects.h" ]; then
+   layer_routines=$(header_routines "$headers/effects.h")
+fi
 
 demangle() {
    if command -v c++filt >/dev/null; then c++filt; else cat; fi
@@ -42,7 +45,9 @@ for lib in "$@"; do
    base=$(basename "$lib")
    case "$base" in
    libtubefx-core.*) kind=core required=$core_routines ;;
-   *) kind=layer required=$layer_routines ;;
+   *)
+      kind=layer required=$layer_routines
+      [ -n "$layer_routines" ] || { echo "test_names: no function found in $headers/effects.h for $lib" >&2; exit 2; } ;;
    esac
    case "$base" in
    *.so | *.so.*) listing=$("$nm" -D --defined-only "$lib") ;;

@@ -17,7 +17,7 @@
 #     and names the place it looked in);
 #   - C programs built with `pkg-config tubefx-core`, with `pkg-config
 #     tubefx` and with CMake's find_package(tubefx COMPONENTS effects) build
-#     and give the right results (tests/subproject/use_core.c and use.c);
+#     and give the right results (tests/install/subproject/use_core.c and use.c);
 #   - `man tube_demo` and `man 3 tubefx` find their pages; the desktop
 #     entry's program and icon are installed;
 #   - apt-get purge leaves none of the packages' files behind.
@@ -382,7 +382,7 @@ fi
 # ---- C programs of the libraries --------------------------------------------------------
 
 mkdir -p "$root/tmp/use"
-cp "$source_dir/tests/subproject/use_core.c" "$source_dir/tests/subproject/use.c" "$root/tmp/use/"
+cp "$source_dir/tests/install/subproject/use_core.c" "$source_dir/tests/install/subproject/use.c" "$root/tmp/use/"
 # build_and_run <what> <shell commands run in /tmp/use in the root, which build ./prog>
 build_and_run() {
    local what=$1 script=$2 out

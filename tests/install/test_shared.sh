@@ -49,7 +49,7 @@ if on "$allegro"; then
       fail "libtubefx.so does not need libtubefx-core.so.$soversion"
 fi
 
-bash "$source/tests/test_names.sh" "$nm" "$prefix/include/tubefx/core.h" "${files[@]}" || fail "stray or missing names (above)"
+bash "$source/tests/install/test_names.sh" "$nm" "$prefix/include/tubefx" "${files[@]}" || fail "stray or missing names (above)"
 
 # A shared library brings the C++ runtime itself.
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
@@ -57,7 +57,7 @@ pc_libs=$(pkg-config --libs tubefx-core)
 [[ " $pc_libs " == *" -ltubefx-core "* && "$pc_libs" != *-lstdc++* ]] ||
    fail "pkg-config --libs tubefx-core of a shared build says '$pc_libs'"
 # shellcheck disable=SC2046
-"$cc" -std=c99 -Wall -Wextra -pedantic -Werror -DWANT_VERSION="\"$version\"" "$source/tests/subproject/use_core.c" \
+"$cc" -std=c99 -Wall -Wextra -pedantic -Werror -DWANT_VERSION="\"$version\"" "$source/tests/install/subproject/use_core.c" \
    -o "$work/use_core" $(pkg-config --cflags --libs tubefx-core) -Wl,-rpath,"$prefix/lib" ||
    fail "use_core.c does not build with pkg-config tubefx-core against the shared library"
 readelf -d "$work/use_core" | grep -q "(NEEDED).*\[libtubefx-core.so.$soversion\]" ||
@@ -69,7 +69,7 @@ if on "$allegro"; then
    unset PKG_CONFIG_LIBDIR
    export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
    # shellcheck disable=SC2046
-   "$cc" -std=c99 -Wall -Wextra -Werror -DWANT_VERSION="\"$version\"" "$source/tests/subproject/use.c" \
+   "$cc" -std=c99 -Wall -Wextra -Werror -DWANT_VERSION="\"$version\"" "$source/tests/install/subproject/use.c" \
       -o "$work/use" $(pkg-config --cflags --libs tubefx) -Wl,-rpath,"$prefix/lib" ||
       fail "use.c does not build with pkg-config tubefx against the shared libraries"
    out=$("$work/use") || fail "use fails against the shared libraries: $out"

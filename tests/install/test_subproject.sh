@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds tests/subproject, a C project that pulls tubefx in
+# Configures and builds tests/install/subproject, a C project that pulls tubefx in
 # with add_subdirectory (it checks, while configuring, that tubefx added only
 # its libraries), checks that its programs are compiled with none of
 # tubefx's own flags and private headers and that the core's program links
@@ -35,7 +35,7 @@ else
    what="tubefx::core alone (-DTUBEFX_ALLEGRO=OFF, no Allegro to be found)"
 fi
 
-"$cmake" -S "$source/tests/subproject" -B "$work/build" "${args[@]}" >"$work/log" 2>&1 || {
+"$cmake" -S "$source/tests/install/subproject" -B "$work/build" "${args[@]}" >"$work/log" 2>&1 || {
    cat "$work/log" >&2
    fail "the project that adds tubefx with add_subdirectory does not configure (see above)"
 }
@@ -47,8 +47,10 @@ fi
 for p in "${programs[@]}"; do
    # What tubefx sets for itself stays with its own targets.
    command=$(grep -E "\"command\": .*/$p\\.c\"" "$work/build/compile_commands.json") || fail "no compile command for $p.c"
+   # (The public headers' folder, src/effects/include, is the users' own.)
+   private=${command//"$source/src/effects/include"/}
    for leak in -ffp-contract -Wall -Wextra -fsanitize TUBEFX_HAVE_SIMD "$source/src"; do
-      [[ "$command" != *"$leak"* ]] || fail "$p.c is compiled with tubefx's own $leak: $command"
+      [[ "$private" != *"$leak"* ]] || fail "$p.c is compiled with tubefx's own $leak: $command"
    done
    out=$("$work/build/$p") || fail "its program $p fails: $out"
    [ "$out" = ok ] || fail "its program $p says: $out"

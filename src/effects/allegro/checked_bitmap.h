@@ -11,7 +11,7 @@
 
 #include <allegro.h>
 
-#include "checked.h"
+#include "core/checked.h"
 
 #ifdef TUBEFX_CHECKED
 

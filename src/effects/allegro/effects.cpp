@@ -7,10 +7,11 @@
 
 // The one external definition of each; the header's inline bodies stay out.
 #define TUBEFX_NO_INLINE_BLENDS
-#include "checked_bitmap.h"
-#include "effects.h"
-#include "packed.h"
-#include "picture.h"
+#include <tubefx/effects.h>
+
+#include "allegro/checked_bitmap.h"
+#include "base/packed.h"
+#include "core/core_private.h"
 
 using namespace tubefx;
 

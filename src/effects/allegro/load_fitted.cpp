@@ -1,8 +1,6 @@
 #include <allegro.h>
 
-#include "checked_bitmap.h"
-#include "effects.h"
-#include "load_fitted_mem.h"
+#include <tubefx/effects.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +10,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "allegro/checked_bitmap.h"
+#include "allegro/load_fitted_mem.h"
 
 // The library's PCX loader trusts the file's header: an inverted window
 // comes back as a bitmap of negative size, a huge one overflows the size of

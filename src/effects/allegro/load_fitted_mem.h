@@ -5,9 +5,9 @@
 
 #include <allegro.h>
 
-#include <cstddef>
+#include <tubefx/effects.h>
 
-#include "effects.h"
+#include <cstddef>
 
 namespace tubefx {
 

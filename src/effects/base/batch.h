@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "picture.h"
+#include "base/picture.h"
 
 namespace tubefx {
 

@@ -19,7 +19,7 @@
 #ifndef TUBEFX_CHECKED_H
 #define TUBEFX_CHECKED_H
 
-#include "core.h"
+#include <tubefx/core.h>
 
 #ifdef TUBEFX_CHECKED
 

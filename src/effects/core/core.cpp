@@ -3,10 +3,10 @@
 
 // The one external definition of each; the header's inline bodies stay out.
 #define TUBEFX_NO_INLINE_BLENDS
-#include "core.h"
+#include <tubefx/core.h>
 
-#include "packed.h"
-#include "simd.h"
+#include "base/packed.h"
+#include "simd/simd.h"
 
 using namespace tubefx;
 

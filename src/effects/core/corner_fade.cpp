@@ -1,8 +1,10 @@
 // The four-corner crossfade.
-#include "checked.h"
-#include "core.h"
-#include "packed.h"
-#include "simd.h"
+#include <tubefx/core.h>
+
+#include "base/packed.h"
+#include "core/checked.h"
+#include "core/core_private.h"
+#include "simd/simd.h"
 
 // Each floating-point step is rounded as written, never fused into a
 // multiply-add: this pragma for the compilers that honour it, and

@@ -1,9 +1,11 @@
 // Anti-aliased lines: rows of splats.
+#include <tubefx/core.h>
+
 #include <cmath>
 
-#include "checked.h"
-#include "core.h"
-#include "splat.h"
+#include "core/checked.h"
+#include "core/core_private.h"
+#include "core/splat.h"
 
 // Each floating-point step is rounded as written, never fused into a
 // multiply-add: this pragma for the compilers that honour it, and

@@ -1,9 +1,11 @@
 // Two pictures mixed into a third with one weight, and the demo's motion
 // trail, which is such a mix.
-#include "checked.h"
-#include "core.h"
-#include "packed.h"
-#include "simd.h"
+#include <tubefx/core.h>
+
+#include "base/packed.h"
+#include "core/checked.h"
+#include "core/core_private.h"
+#include "simd/simd.h"
 
 namespace tubefx {
 

@@ -1,11 +1,13 @@
 // Bilinear sampling with wrap-around, one position or a row of them.
+#include <tubefx/core.h>
+
 #include <cmath>
 
-#include "batch.h"
-#include "checked.h"
-#include "core.h"
-#include "packed.h"
-#include "simd.h"
+#include "base/batch.h"
+#include "base/packed.h"
+#include "core/checked.h"
+#include "core/core_private.h"
+#include "simd/simd.h"
 
 // Each floating-point step is rounded as written, never fused into a
 // multiply-add: this pragma for the compilers that honour it, and

@@ -1,9 +1,11 @@
 // Sub-pixel splats: one, or many in one call.
-#include "batch.h"
-#include "checked.h"
-#include "core.h"
-#include "simd.h"
-#include "splat.h"
+#include <tubefx/core.h>
+
+#include "base/batch.h"
+#include "core/checked.h"
+#include "core/core_private.h"
+#include "core/splat.h"
+#include "simd/simd.h"
 
 namespace tubefx {
 

@@ -7,8 +7,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "packed.h"
-#include "picture.h"
+#include "base/packed.h"
+#include "base/picture.h"
 
 namespace tubefx {
 

@@ -1,8 +1,10 @@
 // Tint toward a colour, and the row smears.
-#include "checked.h"
-#include "core.h"
-#include "packed.h"
-#include "simd.h"
+#include <tubefx/core.h>
+
+#include "base/packed.h"
+#include "core/checked.h"
+#include "core/core_private.h"
+#include "simd/simd.h"
 
 namespace tubefx {
 

@@ -1,7 +1,7 @@
 // The run-time choice of path, the one place that picks a path's kernel, and
 // the row functions that finish each row with the scalar helpers (built for
 // the baseline instruction set).
-#include "simd.h"
+#include "simd/simd.h"
 
 #include <atomic>
 #include <cstddef>
@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <strings.h>
 
-#include "batch.h"
-#include "packed.h"
+#include "base/batch.h"
+#include "base/packed.h"
 
 namespace tubefx {
 

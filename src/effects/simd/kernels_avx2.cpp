@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "batch.h"
-#include "simd.h"
+#include "base/batch.h"
+#include "simd/simd.h"
 
 namespace tubefx {
 
@@ -336,7 +336,7 @@ inline void transpose32(__m256i *v)
    }
 }
 
-#include "simd_kernels.inl"
+#include "simd/kernels_tpl.h"
 
 }   // namespace
 

@@ -30,8 +30,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "batch.h"
-#include "simd.h"
+#include "base/batch.h"
+#include "simd/simd.h"
 
 #ifdef TUBEFX_AVX512_EMULATED
 
@@ -481,7 +481,7 @@ inline void transpose32(__m512i *v)
    }
 }
 
-#include "simd_kernels.inl"
+#include "simd/kernels_tpl.h"
 
 }   // namespace
 

@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "batch.h"
-#include "simd.h"
+#include "base/batch.h"
+#include "simd/simd.h"
 
 namespace tubefx {
 
@@ -325,7 +325,7 @@ inline void transpose32(uint32x4_t *v)
    v[3] = vreinterpretq_u32_u64(vzip2q_u64(b1, b3));
 }
 
-#include "simd_kernels.inl"
+#include "simd/kernels_tpl.h"
 
 }   // namespace
 

@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "batch.h"
-#include "simd.h"
+#include "base/batch.h"
+#include "simd/simd.h"
 
 namespace tubefx {
 
@@ -326,7 +326,7 @@ inline void transpose32(__m128i *v)
    v[3] = _mm_unpackhi_epi64(a1, a3);
 }
 
-#include "simd_kernels.inl"
+#include "simd/kernels_tpl.h"
 
 }   // namespace
 

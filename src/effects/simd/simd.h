@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "picture.h"
+#include "base/picture.h"
 
 namespace tubefx {
 

@@ -1,5 +1,5 @@
 /* A C program of the core alone, over plain arrays: built against tubefx
- * added with add_subdirectory (tests/subproject), installed (pkg-config
+ * added with add_subdirectory (tests/install/subproject), installed (pkg-config
  * tubefx-core, find_package(tubefx COMPONENTS core)) and shared.  It calls
  * routines that choose a SIMD path at their first call, over rows long
  * enough for the widest vectors, and checks results worked out by hand.
