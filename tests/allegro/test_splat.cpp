@@ -607,8 +607,8 @@ line_run counted_line(BITMAP *bmp, float x1, float y1, float x2, float y2, uint3
 {
    const picture p{nullptr, 0, bmp->line, bmp->w, bmp->h};
    const clip_rect c{bmp->cl, bmp->ct, bmp->cr, bmp->cb};
-   return bitmap_color_depth(bmp) == 16 ? tubefx::aa_line16(p, c, x1, y1, x2, y2, uint16_t(colour))
-                                        : tubefx::aa_line32(p, c, x1, y1, x2, y2, colour);
+   return bitmap_color_depth(bmp) == 16 ? core_aa_line16(p, c, x1, y1, x2, y2, uint16_t(colour))
+                                        : core_aa_line32(p, c, x1, y1, x2, y2, colour);
 }
 
 }   // namespace

@@ -22,12 +22,6 @@ picture picture_of(const BITMAP *bmp)
    return {nullptr, 0, bmp->line, bmp->w, bmp->h};
 }
 
-// The picture's first w x h pixels.
-picture area_of(const BITMAP *bmp, int w, int h)
-{
-   return {nullptr, 0, bmp->line, w, h};
-}
-
 clip_rect clip_of(const BITMAP *bmp)
 {
    return {bmp->cl, bmp->ct, bmp->cr, bmp->cb};
@@ -49,30 +43,30 @@ int blend32(int a, int b, int weight)
 
 void trail_blend16(const BITMAP *trail, BITMAP *frame)
 {
-   CHECK_SIZED(trail, 16, 320, 200, "the blended area", "both bitmaps at least 320x200");
-   CHECK_SIZED(frame, 16, 320, 200, "the blended area", "both bitmaps at least 320x200");
-   // The trail is a mix at weight 22 over the top-left 320x200.
-   const picture f = area_of(frame, 320, 200);
-   mix16(f, f, picture_of(trail), static_cast<uint32_t>(scale5(22)));
+   CHECK_SIZED(trail, 16, TUBEFX_TRAIL_W, TUBEFX_TRAIL_H, "the blended area",
+               "both bitmaps at least " TUBEFX_TRAIL_AREA);
+   CHECK_SIZED(frame, 16, TUBEFX_TRAIL_W, TUBEFX_TRAIL_H, "the blended area",
+               "both bitmaps at least " TUBEFX_TRAIL_AREA);
+   core_trail_blend16(picture_of(trail), picture_of(frame));
 }
 
 void tint16(const BITMAP *src, BITMAP *dst, int colour, int level)
 {
    CHECK_BITMAP(dst, 16);
    CHECK_SIZED(src, 16, dst->w, dst->h, "dst", "src at least as large as dst");
-   tubefx::tint16(picture_of(src), picture_of(dst), static_cast<uint32_t>(colour) & 0xFFFFu, level);
+   core_tint16(picture_of(src), picture_of(dst), static_cast<uint32_t>(colour) & 0xFFFFu, level);
 }
 
 void smear_rows16(BITMAP *bmp, int level)
 {
    CHECK_BITMAP(bmp, 16);
-   tubefx::smear_rows16(picture_of(bmp), level);
+   core_smear_rows16(picture_of(bmp), level);
 }
 
 void smear_rows32(BITMAP *bmp, int level)
 {
    CHECK_BITMAP(bmp, 32);
-   tubefx::smear_rows32(picture_of(bmp), level);
+   core_smear_rows32(picture_of(bmp), level);
 }
 
 void corner_fade16(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_left, int top_right,
@@ -81,7 +75,7 @@ void corner_fade16(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_
    CHECK_BITMAP(src1, 16);
    CHECK_SIZED(dst, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
    CHECK_SIZED(src2, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
-   tubefx::corner_fade16(picture_of(dst), picture_of(src1), picture_of(src2), src1->w, src1->h, top_left,
+   core_corner_fade16(picture_of(dst), picture_of(src1), picture_of(src2), src1->w, src1->h, top_left,
                          top_right, bottom_right, bottom_left);
 }
 
@@ -91,20 +85,20 @@ void corner_fade32(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_
    CHECK_BITMAP(dst, 32);
    CHECK_SIZED(src1, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
    CHECK_SIZED(src2, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
-   tubefx::corner_fade32(picture_of(dst), picture_of(src1), picture_of(src2), dst->w, dst->h, top_left,
+   core_corner_fade32(picture_of(dst), picture_of(src1), picture_of(src2), dst->w, dst->h, top_left,
                          top_right, bottom_right, bottom_left);
 }
 
 int16_t sample_wrap16(const BITMAP *bmp, float x, float y)
 {
    CHECK_BITMAP(bmp, 16);
-   return static_cast<int16_t>(tubefx::sample_wrap16(picture_of(bmp), x, y));
+   return static_cast<int16_t>(core_sample_wrap16(picture_of(bmp), x, y));
 }
 
 int sample_wrap32(const BITMAP *bmp, float x, float y)
 {
    CHECK_BITMAP(bmp, 32);
-   return static_cast<int>(tubefx::sample_wrap32(picture_of(bmp), x, y));
+   return static_cast<int>(core_sample_wrap32(picture_of(bmp), x, y));
 }
 
 void sample_wrap_row16(const BITMAP *bmp, const float *xs, const float *ys, int n, uint16_t *out)
@@ -113,7 +107,7 @@ void sample_wrap_row16(const BITMAP *bmp, const float *xs, const float *ys, int 
    CHECK_ARRAY(xs, n);
    CHECK_ARRAY(ys, n);
    CHECK_ARRAY(out, n);
-   tubefx::sample_wrap_row16(picture_of(bmp), xs, ys, n, out);
+   core_sample_wrap_row16(picture_of(bmp), xs, ys, n, out);
 }
 
 void sample_wrap_row32(const BITMAP *bmp, const float *xs, const float *ys, int n, uint32_t *out)
@@ -122,43 +116,43 @@ void sample_wrap_row32(const BITMAP *bmp, const float *xs, const float *ys, int 
    CHECK_ARRAY(xs, n);
    CHECK_ARRAY(ys, n);
    CHECK_ARRAY(out, n);
-   tubefx::sample_wrap_row32(picture_of(bmp), xs, ys, n, out);
+   core_sample_wrap_row32(picture_of(bmp), xs, ys, n, out);
 }
 
 int splat16(BITMAP *bmp, float x, float y, uint16_t colour)
 {
    CHECK_CLIPPED(bmp, 16);
-   return tubefx::splat16(picture_of(bmp), clip_of(bmp), x, y, colour);
+   return core_splat16(picture_of(bmp), clip_of(bmp), x, y, colour);
 }
 
 int splat32(BITMAP *bmp, float x, float y, int colour)
 {
    CHECK_CLIPPED(bmp, 32);
-   return tubefx::splat32(picture_of(bmp), clip_of(bmp), x, y, static_cast<uint32_t>(colour));
+   return core_splat32(picture_of(bmp), clip_of(bmp), x, y, static_cast<uint32_t>(colour));
 }
 
 int splats16(BITMAP *bmp, const float *xy, int n, uint16_t colour)
 {
    CHECK_CLIPPED(bmp, 16);
    CHECK_ARRAY(xy, n);
-   return tubefx::splats16(picture_of(bmp), clip_of(bmp), xy, n, colour);
+   return core_splats16(picture_of(bmp), clip_of(bmp), xy, n, colour);
 }
 
 int splats32(BITMAP *bmp, const float *xy, int n, int colour)
 {
    CHECK_CLIPPED(bmp, 32);
    CHECK_ARRAY(xy, n);
-   return tubefx::splats32(picture_of(bmp), clip_of(bmp), xy, n, static_cast<uint32_t>(colour));
+   return core_splats32(picture_of(bmp), clip_of(bmp), xy, n, static_cast<uint32_t>(colour));
 }
 
 int aa_line16(BITMAP *bmp, float x1, float y1, float x2, float y2, uint16_t colour)
 {
    CHECK_CLIPPED(bmp, 16);
-   return tubefx::aa_line16(picture_of(bmp), clip_of(bmp), x1, y1, x2, y2, colour).result;
+   return core_aa_line16(picture_of(bmp), clip_of(bmp), x1, y1, x2, y2, colour).result;
 }
 
 int aa_line32(BITMAP *bmp, float x1, float y1, float x2, float y2, int colour)
 {
    CHECK_CLIPPED(bmp, 32);
-   return tubefx::aa_line32(picture_of(bmp), clip_of(bmp), x1, y1, x2, y2, static_cast<uint32_t>(colour)).result;
+   return core_aa_line32(picture_of(bmp), clip_of(bmp), x1, y1, x2, y2, static_cast<uint32_t>(colour)).result;
 }

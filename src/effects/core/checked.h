@@ -8,6 +8,9 @@
 //
 //   CHECK_VIEW(dst, 16);            dst: a 16-bit view, well formed
 //   CHECK_VIEW_SIZED(src, 16, dst->w, dst->h, "dst", "src at least as large as dst");
+//   CHECK_CLIP(view, clip);         clip: NULL or within the view
+//   CHECK_ARRAY(xs, n);             xs: n values, or n <= 0
+//   CHECK_ROWS(y0, y1, h, "dst");   0 <= y0 <= y1 <= h, the rows of a band form
 //
 // A violation prints one line on stderr,
 //
@@ -91,6 +94,15 @@ inline void check_clip(const char *routine, const char *arg, const tubefx_view *
                    arg, clip->x, clip->y, clip->w, clip->h, v->w, v->h, routine);
 }
 
+// A band form's rows lie within the whole: 0 <= y0 <= y1 <= h, h the rows of
+// the view named `of`.
+inline void check_rows(const char *routine, int y0, int y1, int h, const char *of)
+{
+   if (y0 < 0 || y0 > y1 || y1 > h)
+      check_failed(routine, "y0, y1 are %d, %d, not within the %d rows of %s; %s needs 0 <= y0 <= y1 <= %d", y0,
+                   y1, h, of, routine, h);
+}
+
 // p, an array of a batch routine, holds its n values: not NULL when n > 0.
 inline void check_array(const char *routine, const char *arg, const void *p, int n)
 {
@@ -105,6 +117,7 @@ inline void check_array(const char *routine, const char *arg, const void *p, int
    tubefx::check_view_sized(__func__, #v, (v), (depth), (w), (h), (of), (needs))
 #define CHECK_CLIP(v, clip) tubefx::check_clip(__func__, #clip, (v), (clip))
 #define CHECK_ARRAY(p, n) tubefx::check_array(__func__, #p, (p), (n))
+#define CHECK_ROWS(y0, y1, h, of) tubefx::check_rows(__func__, (y0), (y1), (h), (of))
 
 #else
 
@@ -112,6 +125,7 @@ inline void check_array(const char *routine, const char *arg, const void *p, int
 #define CHECK_VIEW_SIZED(v, depth, w, h, of, needs) ((void)0)
 #define CHECK_CLIP(v, clip) ((void)0)
 #define CHECK_ARRAY(p, n) ((void)0)
+#define CHECK_ROWS(y0, y1, h, of) ((void)0)
 
 #endif
 

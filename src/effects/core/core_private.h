@@ -33,32 +33,44 @@ static inline clip_rect clip_of(const tubefx_view *v, const tubefx_rect *clip)
 // Exported from a shared core library, for its Allegro 4 layer.
 
 // dst(x, y) = blend(a(x, y), b(x, y)) over dst's w x h, s the scaled weight.
-TUBEFX_API void mix16(const picture &dst, const picture &a, const picture &b, uint32_t s);
-TUBEFX_API void mix32(const picture &dst, const picture &a, const picture &b, uint32_t s);
+TUBEFX_API void core_mix16(const picture &dst, const picture &a, const picture &b, uint32_t s);
+TUBEFX_API void core_mix32(const picture &dst, const picture &a, const picture &b, uint32_t s);
+
+// The demo's motion trail: its 320x200 frame moved 22/32 of the way toward
+// the frame shown before, a mix over the top-left TUBEFX_TRAIL_W x
+// TUBEFX_TRAIL_H of both pictures, whatever their sizes.  (Macros, so that the
+// checks' messages spell the area, TUBEFX_TRAIL_AREA, from the same numbers.)
+#define TUBEFX_TRAIL_W 320
+#define TUBEFX_TRAIL_H 200
+#define TUBEFX_TRAIL_WEIGHT 22
+#define TUBEFX_TRAIL_TEXT(n) #n
+#define TUBEFX_TRAIL_SPELL(w, h) TUBEFX_TRAIL_TEXT(w) "x" TUBEFX_TRAIL_TEXT(h)
+#define TUBEFX_TRAIL_AREA TUBEFX_TRAIL_SPELL(TUBEFX_TRAIL_W, TUBEFX_TRAIL_H)
+TUBEFX_API void core_trail_blend16(const picture &trail, const picture &frame);
 // Over dst's w x h.
-TUBEFX_API void tint16(const picture &src, const picture &dst, uint32_t colour, int level);
-TUBEFX_API void tint32(const picture &src, const picture &dst, uint32_t colour, int level);
-TUBEFX_API void smear_rows16(const picture &p, int level);
-TUBEFX_API void smear_rows32(const picture &p, int level);
+TUBEFX_API void core_tint16(const picture &src, const picture &dst, uint32_t colour, int level);
+TUBEFX_API void core_tint32(const picture &src, const picture &dst, uint32_t colour, int level);
+TUBEFX_API void core_smear_rows16(const picture &p, int level);
+TUBEFX_API void core_smear_rows32(const picture &p, int level);
 // Over w x h.
-TUBEFX_API void corner_fade16(const picture &dst, const picture &src1, const picture &src2, int w, int h,
+TUBEFX_API void core_corner_fade16(const picture &dst, const picture &src1, const picture &src2, int w, int h,
                               int top_left, int top_right, int bottom_right, int bottom_left);
-TUBEFX_API void corner_fade32(const picture &dst, const picture &src1, const picture &src2, int w, int h,
+TUBEFX_API void core_corner_fade32(const picture &dst, const picture &src1, const picture &src2, int w, int h,
                               int top_left, int top_right, int bottom_right, int bottom_left);
-// Rows y0 .. y1 - 1 (0 <= y0 <= y1 <= h) of what corner_fade16 / 32 over w x h
+// Rows y0 .. y1 - 1 (0 <= y0 <= y1 <= h) of what core_corner_fade16 / 32 over w x h
 // give, nothing else written: the band form.
-TUBEFX_API void corner_fade_rows16(const picture &dst, const picture &src1, const picture &src2, int w, int h,
+TUBEFX_API void core_corner_fade_rows16(const picture &dst, const picture &src1, const picture &src2, int w, int h,
                                    int top_left, int top_right, int bottom_right, int bottom_left, int y0, int y1);
-TUBEFX_API void corner_fade_rows32(const picture &dst, const picture &src1, const picture &src2, int w, int h,
+TUBEFX_API void core_corner_fade_rows32(const picture &dst, const picture &src1, const picture &src2, int w, int h,
                                    int top_left, int top_right, int bottom_right, int bottom_left, int y0, int y1);
-TUBEFX_API uint16_t sample_wrap16(const picture &p, float x, float y);
-TUBEFX_API uint32_t sample_wrap32(const picture &p, float x, float y);
-TUBEFX_API void sample_wrap_row16(const picture &p, const float *xs, const float *ys, int n, uint16_t *out);
-TUBEFX_API void sample_wrap_row32(const picture &p, const float *xs, const float *ys, int n, uint32_t *out);
-TUBEFX_API int splat16(const picture &p, const clip_rect &c, float x, float y, uint16_t colour);
-TUBEFX_API int splat32(const picture &p, const clip_rect &c, float x, float y, uint32_t colour);
-TUBEFX_API int splats16(const picture &p, const clip_rect &c, const float *xy, int n, uint16_t colour);
-TUBEFX_API int splats32(const picture &p, const clip_rect &c, const float *xy, int n, uint32_t colour);
+TUBEFX_API uint16_t core_sample_wrap16(const picture &p, float x, float y);
+TUBEFX_API uint32_t core_sample_wrap32(const picture &p, float x, float y);
+TUBEFX_API void core_sample_wrap_row16(const picture &p, const float *xs, const float *ys, int n, uint16_t *out);
+TUBEFX_API void core_sample_wrap_row32(const picture &p, const float *xs, const float *ys, int n, uint32_t *out);
+TUBEFX_API int core_splat16(const picture &p, const clip_rect &c, float x, float y, uint16_t colour);
+TUBEFX_API int core_splat32(const picture &p, const clip_rect &c, float x, float y, uint32_t colour);
+TUBEFX_API int core_splats16(const picture &p, const clip_rect &c, const float *xy, int n, uint16_t colour);
+TUBEFX_API int core_splats32(const picture &p, const clip_rect &c, const float *xy, int n, uint32_t colour);
 
 // A line's result and the splats it tried (landed or refused), for the tests
 // that bound a line's work.
@@ -66,9 +78,9 @@ struct line_run {
    int result;
    int64_t splat_calls;
 };
-TUBEFX_API line_run aa_line16(const picture &p, const clip_rect &c, float x1, float y1, float x2, float y2,
+TUBEFX_API line_run core_aa_line16(const picture &p, const clip_rect &c, float x1, float y1, float x2, float y2,
                               uint16_t colour);
-TUBEFX_API line_run aa_line32(const picture &p, const clip_rect &c, float x1, float y1, float x2, float y2,
+TUBEFX_API line_run core_aa_line32(const picture &p, const clip_rect &c, float x1, float y1, float x2, float y2,
                               uint32_t colour);
 
 }   // namespace tubefx

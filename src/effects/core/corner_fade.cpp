@@ -128,25 +128,25 @@ void fade_rows(const picture &dst, const picture &src1, const picture &src2, int
 
 }   // namespace
 
-void corner_fade16(const picture &dst, const picture &src1, const picture &src2, int w, int h, int top_left,
+void core_corner_fade16(const picture &dst, const picture &src1, const picture &src2, int w, int h, int top_left,
                    int top_right, int bottom_right, int bottom_left)
 {
-   corner_fade_rows16(dst, src1, src2, w, h, top_left, top_right, bottom_right, bottom_left, 0, h);
+   core_corner_fade_rows16(dst, src1, src2, w, h, top_left, top_right, bottom_right, bottom_left, 0, h);
 }
 
-void corner_fade32(const picture &dst, const picture &src1, const picture &src2, int w, int h, int top_left,
+void core_corner_fade32(const picture &dst, const picture &src1, const picture &src2, int w, int h, int top_left,
                    int top_right, int bottom_right, int bottom_left)
 {
-   corner_fade_rows32(dst, src1, src2, w, h, top_left, top_right, bottom_right, bottom_left, 0, h);
+   core_corner_fade_rows32(dst, src1, src2, w, h, top_left, top_right, bottom_right, bottom_left, 0, h);
 }
 
-void corner_fade_rows16(const picture &dst, const picture &src1, const picture &src2, int w, int h, int top_left,
+void core_corner_fade_rows16(const picture &dst, const picture &src1, const picture &src2, int w, int h, int top_left,
                         int top_right, int bottom_right, int bottom_left, int y0, int y1)
 {
    fade_rows<uint16_t>(dst, src1, src2, w, h, 8191.875, top_left, top_right, bottom_right, bottom_left, y0, y1);
 }
 
-void corner_fade_rows32(const picture &dst, const picture &src1, const picture &src2, int w, int h, int top_left,
+void core_corner_fade_rows32(const picture &dst, const picture &src1, const picture &src2, int w, int h, int top_left,
                         int top_right, int bottom_right, int bottom_left, int y0, int y1)
 {
    fade_rows<uint32_t>(dst, src1, src2, w, h, 65535.0, top_left, top_right, bottom_right, bottom_left, y0, y1);
@@ -156,27 +156,13 @@ void corner_fade_rows32(const picture &dst, const picture &src1, const picture &
 
 using namespace tubefx;
 
-// The band form's rows lie within the whole: 0 <= y0 <= y1 <= h, h the rows
-// of the view named `of`.
-#ifdef TUBEFX_CHECKED
-static void check_rows(const char *routine, int y0, int y1, int h, const char *of)
-{
-   if (y0 < 0 || y0 > y1 || y1 > h)
-      check_failed(routine, "y0, y1 are %d, %d, not within the %d rows of %s; %s needs 0 <= y0 <= y1 <= %d", y0,
-                   y1, h, of, routine, h);
-}
-#define CHECK_ROWS(y0, y1, h, of) check_rows(__func__, (y0), (y1), (h), (of))
-#else
-#define CHECK_ROWS(y0, y1, h, of) ((void)0)
-#endif
-
 void tubefx_corner_fade16(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2, int top_left,
                           int top_right, int bottom_right, int bottom_left)
 {
    CHECK_VIEW(src1, 16);
    CHECK_VIEW_SIZED(dst, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
    CHECK_VIEW_SIZED(src2, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
-   corner_fade16(picture_of(dst), picture_of(src1), picture_of(src2), src1->w, src1->h, top_left, top_right,
+   core_corner_fade16(picture_of(dst), picture_of(src1), picture_of(src2), src1->w, src1->h, top_left, top_right,
                  bottom_right, bottom_left);
 }
 
@@ -186,7 +172,7 @@ void tubefx_corner_fade32(const tubefx_view *dst, const tubefx_view *src1, const
    CHECK_VIEW(dst, 32);
    CHECK_VIEW_SIZED(src1, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
    CHECK_VIEW_SIZED(src2, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
-   corner_fade32(picture_of(dst), picture_of(src1), picture_of(src2), dst->w, dst->h, top_left, top_right,
+   core_corner_fade32(picture_of(dst), picture_of(src1), picture_of(src2), dst->w, dst->h, top_left, top_right,
                  bottom_right, bottom_left);
 }
 
@@ -197,7 +183,7 @@ void tubefx_corner_fade_rows16(const tubefx_view *dst, const tubefx_view *src1, 
    CHECK_VIEW_SIZED(dst, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
    CHECK_VIEW_SIZED(src2, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
    CHECK_ROWS(y0, y1, src1->h, "src1");
-   corner_fade_rows16(picture_of(dst), picture_of(src1), picture_of(src2), src1->w, src1->h, top_left, top_right,
+   core_corner_fade_rows16(picture_of(dst), picture_of(src1), picture_of(src2), src1->w, src1->h, top_left, top_right,
                       bottom_right, bottom_left, y0, y1);
 }
 
@@ -208,6 +194,6 @@ void tubefx_corner_fade_rows32(const tubefx_view *dst, const tubefx_view *src1, 
    CHECK_VIEW_SIZED(src1, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
    CHECK_VIEW_SIZED(src2, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
    CHECK_ROWS(y0, y1, dst->h, "dst");
-   corner_fade_rows32(picture_of(dst), picture_of(src1), picture_of(src2), dst->w, dst->h, top_left, top_right,
+   core_corner_fade_rows32(picture_of(dst), picture_of(src1), picture_of(src2), dst->w, dst->h, top_left, top_right,
                       bottom_right, bottom_left, y0, y1);
 }

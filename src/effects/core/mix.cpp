@@ -12,7 +12,7 @@ namespace tubefx {
 // The vector kernels take scaled weights within the blend's range (0..32,
 // 0..256); a weight outside it, which mixes past the two pixels, goes through
 // the plain loop.
-void mix16(const picture &dst, const picture &a, const picture &b, uint32_t s)
+void core_mix16(const picture &dst, const picture &a, const picture &b, uint32_t s)
 {
    if (s <= 32 && blend_rows16_simd(a, b, dst, dst.w, dst.h, s))
       return;
@@ -25,7 +25,7 @@ void mix16(const picture &dst, const picture &a, const picture &b, uint32_t s)
    }
 }
 
-void mix32(const picture &dst, const picture &a, const picture &b, uint32_t s)
+void core_mix32(const picture &dst, const picture &a, const picture &b, uint32_t s)
 {
    for (int y = 0; y < dst.h; y++) {
       const uint32_t *pa = row_of<const uint32_t>(a, y), *pb = row_of<const uint32_t>(b, y);
@@ -37,26 +37,24 @@ void mix32(const picture &dst, const picture &a, const picture &b, uint32_t s)
    }
 }
 
+void core_trail_blend16(const picture &trail, const picture &frame)
+{
+   picture f = frame;
+   f.w = TUBEFX_TRAIL_W;
+   f.h = TUBEFX_TRAIL_H;
+   core_mix16(f, f, trail, static_cast<uint32_t>(scale5(TUBEFX_TRAIL_WEIGHT)));
+}
+
 }   // namespace tubefx
 
 using namespace tubefx;
-
-namespace {
-
-// The trail's area and weight: the demo's 320x200 frame, moved 22/32 of the
-// way toward the frame shown before.
-const int trail_w = 320;
-const int trail_h = 200;
-const int trail_weight = 22;
-
-}   // namespace
 
 void tubefx_mix16(const tubefx_view *dst, const tubefx_view *a, const tubefx_view *b, int weight)
 {
    CHECK_VIEW(dst, 16);
    CHECK_VIEW_SIZED(a, 16, dst->w, dst->h, "dst", "a and b at least as large as dst");
    CHECK_VIEW_SIZED(b, 16, dst->w, dst->h, "dst", "a and b at least as large as dst");
-   mix16(picture_of(dst), picture_of(a), picture_of(b), static_cast<uint32_t>(scale5(weight)));
+   core_mix16(picture_of(dst), picture_of(a), picture_of(b), static_cast<uint32_t>(scale5(weight)));
 }
 
 void tubefx_mix32(const tubefx_view *dst, const tubefx_view *a, const tubefx_view *b, int weight)
@@ -64,15 +62,14 @@ void tubefx_mix32(const tubefx_view *dst, const tubefx_view *a, const tubefx_vie
    CHECK_VIEW(dst, 32);
    CHECK_VIEW_SIZED(a, 32, dst->w, dst->h, "dst", "a and b at least as large as dst");
    CHECK_VIEW_SIZED(b, 32, dst->w, dst->h, "dst", "a and b at least as large as dst");
-   mix32(picture_of(dst), picture_of(a), picture_of(b), static_cast<uint32_t>(scale8(weight)));
+   core_mix32(picture_of(dst), picture_of(a), picture_of(b), static_cast<uint32_t>(scale8(weight)));
 }
 
 void tubefx_trail_blend16(const tubefx_view *trail, const tubefx_view *frame)
 {
-   CHECK_VIEW_SIZED(trail, 16, trail_w, trail_h, "the blended area", "both views at least 320x200");
-   CHECK_VIEW_SIZED(frame, 16, trail_w, trail_h, "the blended area", "both views at least 320x200");
-   picture f = picture_of(frame);
-   f.w = trail_w;
-   f.h = trail_h;
-   mix16(f, f, picture_of(trail), static_cast<uint32_t>(scale5(trail_weight)));
+   CHECK_VIEW_SIZED(trail, 16, TUBEFX_TRAIL_W, TUBEFX_TRAIL_H, "the blended area",
+                    "both views at least " TUBEFX_TRAIL_AREA);
+   CHECK_VIEW_SIZED(frame, 16, TUBEFX_TRAIL_W, TUBEFX_TRAIL_H, "the blended area",
+                    "both views at least " TUBEFX_TRAIL_AREA);
+   core_trail_blend16(picture_of(trail), picture_of(frame));
 }

@@ -44,7 +44,7 @@ uint32_t wrap_whole(float v, int size)
 
 // The four pixels around (x0, y0), x1 and y1 their neighbours, mixed: both
 // rows across with the scaled weight sx, then top toward bottom with sy.
-uint32_t mix16(const picture &p, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t sx, uint32_t sy)
+uint32_t bilinear16(const picture &p, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t sx, uint32_t sy)
 {
    const uint16_t *top_row = row_of<const uint16_t>(p, static_cast<int>(y0));
    const uint16_t *bottom_row = row_of<const uint16_t>(p, static_cast<int>(y1));
@@ -53,7 +53,7 @@ uint32_t mix16(const picture &p, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t
    return blend_scaled16(top, bottom, sy);
 }
 
-uint32_t mix32(const picture &p, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t sx, uint32_t sy)
+uint32_t bilinear32(const picture &p, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t sx, uint32_t sy)
 {
    const uint32_t *top_row = row_of<const uint32_t>(p, static_cast<int>(y0));
    const uint32_t *bottom_row = row_of<const uint32_t>(p, static_cast<int>(y1));
@@ -103,7 +103,7 @@ uint32_t wrap_mod(uint32_t u, const wrap_side &s)
    return static_cast<uint32_t>((uint64_t{s.c * u} * s.d) >> 32);
 }
 
-uint16_t sample_wrap16(const picture &p, float x, float y)
+uint16_t core_sample_wrap16(const picture &p, float x, float y)
 {
    if (p.w <= 0 || p.h <= 0)
       return 0;   // no pixel to wrap onto
@@ -111,10 +111,10 @@ uint16_t sample_wrap16(const picture &p, float x, float y)
    uint32_t y0 = wrap_whole(y, p.h), y1 = (y0 + 1) % static_cast<uint32_t>(p.h);
    uint32_t sx = static_cast<uint32_t>(scale5(trunc_wrap(x * 32.0f) & 31));
    uint32_t sy = static_cast<uint32_t>(scale5(trunc_wrap(y * 32.0f) & 31));
-   return static_cast<uint16_t>(mix16(p, x0, x1, y0, y1, sx, sy));
+   return static_cast<uint16_t>(bilinear16(p, x0, x1, y0, y1, sx, sy));
 }
 
-uint32_t sample_wrap32(const picture &p, float x, float y)
+uint32_t core_sample_wrap32(const picture &p, float x, float y)
 {
    if (p.w <= 0 || p.h <= 0)
       return 0;
@@ -122,10 +122,10 @@ uint32_t sample_wrap32(const picture &p, float x, float y)
    uint32_t y0 = wrap_whole(y, p.h), y1 = (y0 + 1) % static_cast<uint32_t>(p.h);
    uint32_t sx = static_cast<uint32_t>(scale8(trunc_wrap(x * 256.0f) & 255));
    uint32_t sy = static_cast<uint32_t>(scale8(trunc_wrap(y * 256.0f) & 255));
-   return mix32(p, x0, x1, y0, y1, sx, sy);
+   return bilinear32(p, x0, x1, y0, y1, sx, sy);
 }
 
-void sample_wrap_row16(const picture &p, const float *xs, const float *ys, int n, uint16_t *out)
+void core_sample_wrap_row16(const picture &p, const float *xs, const float *ys, int n, uint16_t *out)
 {
    if (n <= 0)
       return;
@@ -140,11 +140,11 @@ void sample_wrap_row16(const picture &p, const float *xs, const float *ys, int n
       uint32_t x0 = wrap_index(xs[i], w), y0 = wrap_index(ys[i], h);
       uint32_t sx = static_cast<uint32_t>(scale5(trunc_wrap(xs[i] * 32.0f) & 31));
       uint32_t sy = static_cast<uint32_t>(scale5(trunc_wrap(ys[i] * 32.0f) & 31));
-      out[i] = static_cast<uint16_t>(mix16(p, x0, next_index(x0, w), y0, next_index(y0, h), sx, sy));
+      out[i] = static_cast<uint16_t>(bilinear16(p, x0, next_index(x0, w), y0, next_index(y0, h), sx, sy));
    }
 }
 
-void sample_wrap_row32(const picture &p, const float *xs, const float *ys, int n, uint32_t *out)
+void core_sample_wrap_row32(const picture &p, const float *xs, const float *ys, int n, uint32_t *out)
 {
    if (n <= 0)
       return;
@@ -159,7 +159,7 @@ void sample_wrap_row32(const picture &p, const float *xs, const float *ys, int n
       uint32_t x0 = wrap_index(xs[i], w), y0 = wrap_index(ys[i], h);
       uint32_t sx = static_cast<uint32_t>(scale8(trunc_wrap(xs[i] * 256.0f) & 255));
       uint32_t sy = static_cast<uint32_t>(scale8(trunc_wrap(ys[i] * 256.0f) & 255));
-      out[i] = mix32(p, x0, next_index(x0, w), y0, next_index(y0, h), sx, sy);
+      out[i] = bilinear32(p, x0, next_index(x0, w), y0, next_index(y0, h), sx, sy);
    }
 }
 
@@ -170,13 +170,13 @@ using namespace tubefx;
 uint16_t tubefx_sample_wrap16(const tubefx_view *view, float x, float y)
 {
    CHECK_VIEW(view, 16);
-   return sample_wrap16(picture_of(view), x, y);
+   return core_sample_wrap16(picture_of(view), x, y);
 }
 
 uint32_t tubefx_sample_wrap32(const tubefx_view *view, float x, float y)
 {
    CHECK_VIEW(view, 32);
-   return sample_wrap32(picture_of(view), x, y);
+   return core_sample_wrap32(picture_of(view), x, y);
 }
 
 void tubefx_sample_wrap_row16(const tubefx_view *view, const float *xs, const float *ys, int n, uint16_t *out)
@@ -185,7 +185,7 @@ void tubefx_sample_wrap_row16(const tubefx_view *view, const float *xs, const fl
    CHECK_ARRAY(xs, n);
    CHECK_ARRAY(ys, n);
    CHECK_ARRAY(out, n);
-   sample_wrap_row16(picture_of(view), xs, ys, n, out);
+   core_sample_wrap_row16(picture_of(view), xs, ys, n, out);
 }
 
 void tubefx_sample_wrap_row32(const tubefx_view *view, const float *xs, const float *ys, int n, uint32_t *out)
@@ -194,5 +194,5 @@ void tubefx_sample_wrap_row32(const tubefx_view *view, const float *xs, const fl
    CHECK_ARRAY(xs, n);
    CHECK_ARRAY(ys, n);
    CHECK_ARRAY(out, n);
-   sample_wrap_row32(picture_of(view), xs, ys, n, out);
+   core_sample_wrap_row32(picture_of(view), xs, ys, n, out);
 }

@@ -9,12 +9,12 @@
 
 namespace tubefx {
 
-int splat16(const picture &p, const clip_rect &c, float x, float y, uint16_t colour)
+int core_splat16(const picture &p, const clip_rect &c, float x, float y, uint16_t colour)
 {
    return splat_at<uint16_t>(p, c, x, y, spread16(colour));
 }
 
-int splat32(const picture &p, const clip_rect &c, float x, float y, uint32_t colour)
+int core_splat32(const picture &p, const clip_rect &c, float x, float y, uint32_t colour)
 {
    return splat_at<uint32_t>(p, c, x, y, colour);
 }
@@ -92,12 +92,12 @@ int splat_chunks(const picture &p, const clip_rect &c, const float *xy, int n, u
 
 }   // namespace
 
-int splats16(const picture &p, const clip_rect &c, const float *xy, int n, uint16_t colour)
+int core_splats16(const picture &p, const clip_rect &c, const float *xy, int n, uint16_t colour)
 {
    return splat_chunks<uint16_t>(p, c, xy, n, colour);
 }
 
-int splats32(const picture &p, const clip_rect &c, const float *xy, int n, uint32_t colour)
+int core_splats32(const picture &p, const clip_rect &c, const float *xy, int n, uint32_t colour)
 {
    return splat_chunks<uint32_t>(p, c, xy, n, colour);
 }

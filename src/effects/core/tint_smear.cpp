@@ -20,7 +20,7 @@ int32_t own_weight16(int level)
 
 }   // namespace
 
-void tint16(const picture &src, const picture &dst, uint32_t colour, int level)
+void core_tint16(const picture &src, const picture &dst, uint32_t colour, int level)
 {
    const uint32_t s = static_cast<uint32_t>(scale5(own_weight16(level)));
    const uint32_t sc = spread16(colour);
@@ -36,7 +36,7 @@ void tint16(const picture &src, const picture &dst, uint32_t colour, int level)
    }
 }
 
-void tint32(const picture &src, const picture &dst, uint32_t colour, int level)
+void core_tint32(const picture &src, const picture &dst, uint32_t colour, int level)
 {
    const uint32_t s = static_cast<uint32_t>(scale8(level & 255));
    for (int y = 0; y < dst.h; y++) {
@@ -50,7 +50,7 @@ void tint32(const picture &src, const picture &dst, uint32_t colour, int level)
    }
 }
 
-void smear_rows16(const picture &p, int level)
+void core_smear_rows16(const picture &p, int level)
 {
    const uint32_t s = static_cast<uint32_t>(scale5(own_weight16(level)));
    if (p.w < 2 || smear_rows16_simd(p, s))
@@ -68,7 +68,7 @@ void smear_rows16(const picture &p, int level)
    }
 }
 
-void smear_rows32(const picture &p, int level)
+void core_smear_rows32(const picture &p, int level)
 {
    const int32_t weight = level & 255;
    if (weight == 0)
@@ -95,24 +95,24 @@ void tubefx_tint16(const tubefx_view *src, const tubefx_view *dst, uint16_t colo
 {
    CHECK_VIEW(dst, 16);
    CHECK_VIEW_SIZED(src, 16, dst->w, dst->h, "dst", "src at least as large as dst");
-   tint16(picture_of(src), picture_of(dst), colour, level);
+   core_tint16(picture_of(src), picture_of(dst), colour, level);
 }
 
 void tubefx_tint32(const tubefx_view *src, const tubefx_view *dst, uint32_t colour, int level)
 {
    CHECK_VIEW(dst, 32);
    CHECK_VIEW_SIZED(src, 32, dst->w, dst->h, "dst", "src at least as large as dst");
-   tint32(picture_of(src), picture_of(dst), colour, level);
+   core_tint32(picture_of(src), picture_of(dst), colour, level);
 }
 
 void tubefx_smear_rows16(const tubefx_view *view, int level)
 {
    CHECK_VIEW(view, 16);
-   smear_rows16(picture_of(view), level);
+   core_smear_rows16(picture_of(view), level);
 }
 
 void tubefx_smear_rows32(const tubefx_view *view, int level)
 {
    CHECK_VIEW(view, 32);
-   smear_rows32(picture_of(view), level);
+   core_smear_rows32(picture_of(view), level);
 }
