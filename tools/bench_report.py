@@ -128,7 +128,8 @@ def describe(name):
     stem = name.split("/")[0]
     if stem.startswith("tubefx["):
         op = stem.split(":", 1)[1]
-        return "ours, " + stem[len("tubefx["):stem.index("]")] + " path" + \
+        path = stem[len("tubefx["):stem.index("]")]
+        return "ours, " + ("the plain loops (off)" if path == "off" else path + " path") + \
             (": " + CORE_WHAT[op] if op in CORE_WHAT else "")
     for key, text in WHAT.items():
         if stem.startswith(key):

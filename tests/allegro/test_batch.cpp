@@ -34,27 +34,6 @@ int link_c99_calls(void), link_gnu11_calls(void), link_gnu89_calls(void);
 
 namespace {
 
-// ---- paths ---------------------------------------------------------------------
-
-struct path_case {
-   int path;
-   const char *name;
-};
-
-// Every path; those this build or CPU lacks are skipped.
-const path_case paths[] = {
-   {simd_none, "scalar"}, {simd_sse2, "sse2"}, {simd_avx2, "avx2"}, {simd_avx512, "avx512"}, {simd_neon, "neon"}};
-// Puts a path in force for a scope; false when the CPU lacks it.
-struct forced_path {
-   int before;
-   bool ok;
-   explicit forced_path(int p) : before(simd_path()), ok(set_simd_path(p) == p) {}
-   ~forced_path()
-   {
-      set_simd_path(before);
-   }
-};
-
 // ---- coordinates ------------------------------------------------------------------
 
 const float inf = std::numeric_limits<float>::infinity();
@@ -137,13 +116,11 @@ TEST(sample_wrap_row, matches_the_per_point_calls)
    const uint64_t seed = test_seed();
    SEED_TRACE(seed);
    rng_t rng(seed);
-   for (const path_case &p : paths) {
-      forced_path fp(p.path);
-      if (!fp.ok)
-         continue;
+   for (int path : simd_paths()) {
+      path_scope on(path);
       for (int bits : {16, 32})
          for (const size_case &sz : sample_sizes) {
-            SCOPED_TRACE(std::string(p.name) + ", " + std::to_string(bits) + "-bit " + std::to_string(sz.w) +
+            SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(bits) + "-bit " + std::to_string(sz.w) +
                          "x" + std::to_string(sz.h) + " sub-bitmap");
             guarded g = make_guarded(bits, sz.w, sz.h);
             fill_random(g.bmp, rng);
@@ -169,13 +146,11 @@ TEST(sample_wrap_row, matches_the_per_point_calls)
 // whole bitmaps (rows one after the other) and sub-bitmaps.
 TEST(sample_wrap_row, last_column_in_every_lane)
 {
-   for (const path_case &p : paths) {
-      forced_path fp(p.path);
-      if (!fp.ok)
-         continue;
+   for (int path : simd_paths()) {
+      path_scope on(path);
       for (int bits : {16, 32})
          for (int w : {2, 3, 16, 17}) {
-            SCOPED_TRACE(std::string(p.name) + ", " + std::to_string(bits) + "-bit, " + std::to_string(w) +
+            SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(bits) + "-bit, " + std::to_string(w) +
                          " wide");
             BITMAP *whole = create_bitmap_ex(bits, w, 4);
             fill_uniform(whole, uint64_t(w));
@@ -206,12 +181,10 @@ TEST(sample_wrap_row, any_row_table)
    const uint64_t seed = test_seed();
    SEED_TRACE(seed);
    rng_t rng(seed);
-   for (const path_case &p : paths) {
-      forced_path fp(p.path);
-      if (!fp.ok)
-         continue;
+   for (int path : simd_paths()) {
+      path_scope on(path);
       for (int bits : {16, 32}) {
-         SCOPED_TRACE(std::string(p.name) + ", " + std::to_string(bits) + "-bit");
+         SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(bits) + "-bit");
          BITMAP *bmp = create_bitmap_ex(bits, 20, 6);
          BITMAP *other = create_bitmap_ex(bits, 20, 6);
          fill_random(bmp, rng);
@@ -241,13 +214,11 @@ TEST(sample_wrap_row, any_row_table)
 
 TEST(sample_wrap_row, odd_coordinates_on_both_axes)
 {
-   for (const path_case &p : paths) {
-      forced_path fp(p.path);
-      if (!fp.ok)
-         continue;
+   for (int path : simd_paths()) {
+      path_scope on(path);
       for (int bits : {16, 32})
          for (const size_case sz : {size_case{300, 7}, size_case{256, 256}}) {
-            SCOPED_TRACE(std::string(p.name) + ", " + std::to_string(bits) + "-bit " + std::to_string(sz.w) +
+            SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(bits) + "-bit " + std::to_string(sz.w) +
                          "x" + std::to_string(sz.h));
             guarded g = make_guarded(bits, sz.w, sz.h);
             fill_uniform(g.bmp, 3);
@@ -265,10 +236,8 @@ TEST(sample_wrap_row, odd_coordinates_on_both_axes)
 
 TEST(sample_wrap_row, a_bitmap_without_pixels_gives_zeros)
 {
-   for (const path_case &p : paths) {
-      forced_path fp(p.path);
-      if (!fp.ok)
-         continue;
+   for (int path : simd_paths()) {
+      path_scope on(path);
       for (const size_case sz : {size_case{0, 0}, size_case{5, 0}, size_case{0, 3}}) {
          const float xs[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8}, ys[9] = {0, 1, 2, 0, 1, 2, 0, 1, 2};
          BITMAP *b16 = create_bitmap_ex(16, sz.w, sz.h), *b32 = create_bitmap_ex(32, sz.w, sz.h);
@@ -279,8 +248,8 @@ TEST(sample_wrap_row, a_bitmap_without_pixels_gives_zeros)
          sample_wrap_row16(b16, xs, ys, 9, out16);
          sample_wrap_row32(b32, xs, ys, 9, out32);
          for (int i = 0; i < 9; i++) {
-            EXPECT_EQ(out16[i], 0) << p.name << " " << sz.w << "x" << sz.h << " sample " << i;
-            EXPECT_EQ(out32[i], 0u) << p.name << " " << sz.w << "x" << sz.h << " sample " << i;
+            EXPECT_EQ(out16[i], 0) << simd_name(path) << " " << sz.w << "x" << sz.h << " sample " << i;
+            EXPECT_EQ(out32[i], 0u) << simd_name(path) << " " << sz.w << "x" << sz.h << " sample " << i;
          }
          EXPECT_EQ(out16[9], 0xAAAA);
          EXPECT_EQ(out32[9], 0xAAAAAAAAu);
@@ -345,14 +314,12 @@ TEST(splats, match_the_per_point_calls_in_order)
    const uint64_t seed = test_seed();
    SEED_TRACE(seed);
    rng_t rng(seed);
-   for (const path_case &p : paths) {
-      forced_path fp(p.path);
-      if (!fp.ok)
-         continue;
+   for (int path : simd_paths()) {
+      path_scope on(path);
       for (int bits : {16, 32})
          for (const clip_case &c : clip_cases)
             for (int n : {0, 1, 2, 15, 16, 17, 31, 32, 33, 64, 65, 500}) {
-               SCOPED_TRACE(std::string(p.name) + ", " + std::to_string(bits) + "-bit " + c.shows +
+               SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(bits) + "-bit " + c.shows +
                             ", n = " + std::to_string(n));
                guarded g = make_guarded(bits, c.w, c.h);
                guarded ref = make_guarded(bits, c.w, c.h);

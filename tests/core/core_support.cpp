@@ -290,31 +290,20 @@ canvas make_canvas(int depth, int w, int h, int shape, rng_t &rng)
 std::vector<int> simd_paths()
 {
    std::vector<int> paths;
-   for (int p : {tubefx::simd_none, tubefx::simd_sse2, tubefx::simd_avx2, tubefx::simd_avx512, tubefx::simd_neon})
-      if (tubefx::set_simd_path(p) == p)
+   for (int p = 0; p < tubefx::simd_path_count; p++)
+      if (tubefx::simd_of_family(p) && tubefx::set_simd_path(p) == p)
          paths.push_back(p);
    tubefx::set_simd_path(tubefx::simd_best());
    return paths;
 }
 
-const char *simd_name(int path)
-{
-   switch (path) {
-   case tubefx::simd_sse2: return "sse2";
-   case tubefx::simd_avx2: return "avx2";
-   case tubefx::simd_avx512: return "avx512";
-   case tubefx::simd_neon: return "neon";
-   default: return "off";
-   }
-}
-
 std::vector<int> family_paths()
 {
-#if defined(__aarch64__)
-   return {tubefx::simd_neon};
-#else
-   return {tubefx::simd_sse2, tubefx::simd_avx2, tubefx::simd_avx512};
-#endif
+   std::vector<int> paths;
+   for (int p = tubefx::simd_none + 1; p < tubefx::simd_path_count; p++)
+      if (tubefx::simd_of_family(p))
+         paths.push_back(p);
+   return paths;
 }
 
 void on_path::SetUp()

@@ -15,6 +15,8 @@
 
 #include <tubefx/core.h>
 
+#include "simd/simd.h"
+
 // ---- seeds -----------------------------------------------------------------
 // The seed of a random test: TUBEFX_SEED from the environment when set, else
 // a fresh one.  Put SEED_TRACE(seed) in the test so a failure prints it.
@@ -138,9 +140,10 @@ canvas make_canvas(int depth, int w, int h, int shape, rng_t &rng);
 ::testing::AssertionResult untouched_outside(const canvas &c);
 
 // ---- SIMD paths ------------------------------------------------------------------------
-// Every path the build and CPU have (simd_none first), each distinct, and its name.
+// Every path the build and CPU have (simd_none first), each distinct; its
+// name is tubefx::simd_name (simd/simd.h).
 std::vector<int> simd_paths();
-const char *simd_name(int path);
+using tubefx::simd_name;
 // The kernel paths of this CPU family, in their order, whether or not this
 // build and CPU have them (x86-64: sse2, avx2, avx512; aarch64: neon).
 std::vector<int> family_paths();

@@ -5,7 +5,7 @@
 // without a division against the % operator.
 #include "core_support.h"
 
-#include "base/batch.h"
+#include "core/core_private.h"
 #include "simd/simd.h"
 
 #include <cmath>

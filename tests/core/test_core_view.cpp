@@ -33,6 +33,21 @@ TEST(core_view, simd_path_names_the_path_in_force)
    EXPECT_STREQ(tubefx_simd_path(), simd_name(tubefx::simd_best()));
 }
 
+// Each path's name, the one the environment takes and the library gives;
+// numbers of no path have none.
+TEST(core_view, each_path_has_its_name)
+{
+   struct name_case {
+      int path;
+      const char *name;
+   };
+   const name_case cases[] = {{tubefx::simd_none, "off"},  {tubefx::simd_sse2, "sse2"}, {tubefx::simd_avx2, "avx2"},
+                              {tubefx::simd_avx512, "avx512"}, {tubefx::simd_neon, "neon"}, {-1, ""},
+                              {tubefx::simd_path_count, ""}};
+   for (const name_case &c : cases)
+      EXPECT_STREQ(tubefx::simd_name(c.path), c.name) << "path " << c.path;
+}
+
 struct cut_case {
    tubefx_rect rect;
    int x0, y0, w, h;   // the expected sub-view: its corner in the view and its size

@@ -1,14 +1,12 @@
-// Private pieces of the batch forms (not installed): the records that
-// sample.cpp and splat.cpp hand to the kernels (simd.h; written once in
-// simd_kernels.inl, on the same operations as the other kernels):
+// Private pieces of the batch forms: the records that core/sample.cpp and
+// core/splat.cpp hand to the kernels (simd/simd.h; written once in
+// simd/kernels_tpl.h, on the same operations as the other kernels):
 //   sample_wrap_row16/32: the wrap of a whole part without a division;
 //   splats16/32: the blocks that splat.cpp has found and clip-tested.
 #ifndef TUBEFX_BATCH_H
 #define TUBEFX_BATCH_H
 
 #include <cstdint>
-
-#include "base/picture.h"
 
 namespace tubefx {
 
@@ -22,10 +20,6 @@ struct wrap_side {
    uint32_t d, c;
    bool pow2;
 };
-
-// Defined in sample.cpp (which inlines them in its own loops).
-wrap_side wrap_side_of(int side);
-uint32_t wrap_mod(uint32_t u, const wrap_side &s);
 
 // A splat that has passed its clip test: the first pixels of its block's two
 // rows and its fractions (0..31 for 16-bit, 0..255 for 32-bit pixels).

@@ -1,4 +1,5 @@
-// Packed pixel arithmetic shared by the toolkit's source files (not installed).
+// Packed pixel arithmetic shared by the toolkit's source files (private), and
+// the scalar loops of the rows on it.
 //
 // A 5-6-5 pixel v is mixed in its spread form, one 32-bit word with room
 // between the channels, so that one multiplication scales all three:
@@ -88,6 +89,75 @@ inline uint32_t blend_scaled32(uint32_t a, uint32_t b, uint32_t s)
 inline uint32_t blend_scaled16(uint32_t a, uint32_t b, uint32_t s)
 {
    return pack16(blend_spread16(spread16(a), spread16(b), s));
+}
+
+// ---- the scalar loops of the rows ---------------------------------------------
+// Pixels x = from .. to - 1 of a row, each read before it is written, so that
+// out may be a or b.  The core's routines do their rows with these where no
+// SIMD path does, and the SIMD paths their rows' heads and tails (dispatch.cpp):
+// one loop for both.  (Not for the kernels' files, which use their vector
+// operations alone: these inline definitions must not be compiled for a
+// wider instruction set than the baseline.)
+
+// out[x] = blend(a[x], b[x]), s the scaled weight.
+inline void blend_pixels(const uint16_t *a, const uint16_t *b, uint16_t *out, int from, int to, uint32_t s)
+{
+   for (int x = from; x < to; x++)
+      out[x] = static_cast<uint16_t>(blend_scaled16(a[x], b[x], s));
+}
+inline void blend_pixels(const uint32_t *a, const uint32_t *b, uint32_t *out, int from, int to, uint32_t s)
+{
+   for (int x = from; x < to; x++)
+      out[x] = blend_scaled32(a[x], b[x], s);
+}
+
+// out[x] = blend16(colour, b[x]) (the colour spread once), s the scaled weight.
+inline void tint_pixels16(uint32_t colour, const uint16_t *b, uint16_t *out, int from, int to, uint32_t s)
+{
+   const uint32_t sc = spread16(colour);
+   for (int x = from; x < to; x++)
+      out[x] = static_cast<uint16_t>(pack16(blend_spread16(sc, spread16(b[x]), s)));
+}
+
+// out[x] = blend32(a[x], colour): the level is the colour's share.
+inline void tint_pixels32(const uint32_t *a, uint32_t colour, uint32_t *out, int from, int to, uint32_t s)
+{
+   for (int x = from; x < to; x++)
+      out[x] = blend_scaled32(a[x], colour, s);
+}
+
+// scale5 / scale8 of a whole weight, without a division for the weights that
+// corners within 0..256 produce (0..31, 0..255); any other weight takes the
+// division, so that the result is scale5 / scale8 for every weight.
+inline uint32_t fade_scale5(int32_t w)
+{
+   if (static_cast<uint32_t>(w) <= 31u)
+      return static_cast<uint32_t>(w + (w == 31));
+   return static_cast<uint32_t>(scale5(w));
+}
+inline uint32_t fade_scale8(int32_t w)
+{
+   if (static_cast<uint32_t>(w) <= 255u)
+      return static_cast<uint32_t>(w + (w == 255));
+   return static_cast<uint32_t>(scale8(w));
+}
+
+// out[x] = blend(a[x], b[x], v(x) >> 16): v(x) = v + x * step, the running
+// value of a fade row, on 32 bits read as signed (the arithmetic shift gives
+// its whole weight).
+inline void fade_pixels(const uint16_t *a, const uint16_t *b, uint16_t *out, int from, int to, uint32_t v,
+                        uint32_t step)
+{
+   v += static_cast<uint32_t>(from) * step;
+   for (int x = from; x < to; x++, v += step)
+      out[x] = static_cast<uint16_t>(blend_scaled16(a[x], b[x], fade_scale5(static_cast<int32_t>(v) >> 16)));
+}
+inline void fade_pixels(const uint32_t *a, const uint32_t *b, uint32_t *out, int from, int to, uint32_t v,
+                        uint32_t step)
+{
+   v += static_cast<uint32_t>(from) * step;
+   for (int x = from; x < to; x++, v += step)
+      out[x] = blend_scaled32(a[x], b[x], fade_scale8(static_cast<int32_t>(v) >> 16));
 }
 
 }   // namespace tubefx

@@ -29,18 +29,7 @@ const char *tubefx_version(void)
 
 const char *tubefx_simd_path(void)
 {
-   switch (simd_path()) {
-   case simd_sse2:
-      return "sse2";
-   case simd_avx2:
-      return "avx2";
-   case simd_avx512:
-      return "avx512";
-   case simd_neon:
-      return "neon";
-   default:
-      return "off";
-   }
+   return simd_name(simd_path());
 }
 
 tubefx_view tubefx_sub_view(const tubefx_view *view, const tubefx_rect *rect)

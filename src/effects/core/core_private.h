@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/batch.h"
 #include "base/picture.h"
 
 namespace tubefx {
@@ -71,6 +72,12 @@ TUBEFX_API int core_splat16(const picture &p, const clip_rect &c, float x, float
 TUBEFX_API int core_splat32(const picture &p, const clip_rect &c, float x, float y, uint32_t colour);
 TUBEFX_API int core_splats16(const picture &p, const clip_rect &c, const float *xy, int n, uint16_t colour);
 TUBEFX_API int core_splats32(const picture &p, const clip_rect &c, const float *xy, int n, uint32_t colour);
+
+// The wrap of a batch row's sampler (base/batch.h): a side ready for it, and
+// u mod the side for a whole part u (0..65535).  Defined in sample.cpp (which
+// inlines them in its own loops).
+wrap_side wrap_side_of(int side);
+uint32_t wrap_mod(uint32_t u, const wrap_side &s);
 
 // A line's result and the splats it tried (landed or refused), for the tests
 // that bound a line's work.

@@ -70,29 +70,6 @@ void skip_rows(fade_edges &e, int y)
    e.right += static_cast<uint32_t>(y) * e.right_step;
 }
 
-// The whole weight of a running value (arithmetic shift).
-int32_t whole_weight(uint32_t v)
-{
-   return static_cast<int32_t>(v) >> 16;
-}
-
-// scale5 / scale8 without a division for the weights that corners within
-// 0..256 produce (0..31, 0..255); any other weight takes the division, so the
-// result equals blend16 / blend32 of the whole weight for every weight.
-uint32_t fade_scale5(int32_t w)
-{
-   if (static_cast<uint32_t>(w) <= 31u)
-      return static_cast<uint32_t>(w + (w == 31));
-   return static_cast<uint32_t>(scale5(w));
-}
-
-uint32_t fade_scale8(int32_t w)
-{
-   if (static_cast<uint32_t>(w) <= 255u)
-      return static_cast<uint32_t>(w + (w == 255));
-   return static_cast<uint32_t>(scale8(w));
-}
-
 // Rows y0 .. y1 - 1 of the crossfade of the whole w x h area, in both pixel
 // sizes: blend16 or blend32 (a[x], b[x], v >> 16).  The weights are those of
 // the whole (the edges start at row y0 as the whole call reaches it), so
@@ -110,19 +87,13 @@ void fade_rows(const picture &dst, const picture &src1, const picture &src2, int
       const T *a = row_of<const T>(src1, y), *b = row_of<const T>(src2, y);
       T *out = row_of<T>(dst, y);
       const uint32_t step = pixel_step(e, w);
-      uint32_t v = e.left;
-      if (wide ? fade_row32_simd(reinterpret_cast<const uint32_t *>(a), reinterpret_cast<const uint32_t *>(b),
-                                 reinterpret_cast<uint32_t *>(out), w, v, step)
-               : fade_row16_simd(reinterpret_cast<const uint16_t *>(a), reinterpret_cast<const uint16_t *>(b),
-                                 reinterpret_cast<uint16_t *>(out), w, v, step))
-         continue;
-      // Both read before out[x] is written.
-      for (int x = 0; x < w; x++, v += step) {
-         if constexpr (wide)
-            out[x] = blend_scaled32(a[x], b[x], fade_scale8(whole_weight(v)));
-         else
-            out[x] = static_cast<T>(blend_scaled16(a[x], b[x], fade_scale5(whole_weight(v))));
-      }
+      bool done;
+      if constexpr (wide)
+         done = fade_row32_simd(a, b, out, w, e.left, step);
+      else
+         done = fade_row16_simd(a, b, out, w, e.left, step);
+      if (!done)
+         fade_pixels(a, b, out, 0, w, e.left, step);
    }
 }
 

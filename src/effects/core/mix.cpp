@@ -16,13 +16,8 @@ void core_mix16(const picture &dst, const picture &a, const picture &b, uint32_t
 {
    if (s <= 32 && blend_rows16_simd(a, b, dst, dst.w, dst.h, s))
       return;
-   for (int y = 0; y < dst.h; y++) {
-      const uint16_t *pa = row_of<const uint16_t>(a, y), *pb = row_of<const uint16_t>(b, y);
-      uint16_t *out = row_of<uint16_t>(dst, y);
-      // Both read before out[x] is written, so dst may be a or b.
-      for (int x = 0; x < dst.w; x++)
-         out[x] = static_cast<uint16_t>(blend_scaled16(pa[x], pb[x], s));
-   }
+   for (int y = 0; y < dst.h; y++)
+      blend_pixels(row_of<const uint16_t>(a, y), row_of<const uint16_t>(b, y), row_of<uint16_t>(dst, y), 0, dst.w, s);
 }
 
 void core_mix32(const picture &dst, const picture &a, const picture &b, uint32_t s)
@@ -30,10 +25,8 @@ void core_mix32(const picture &dst, const picture &a, const picture &b, uint32_t
    for (int y = 0; y < dst.h; y++) {
       const uint32_t *pa = row_of<const uint32_t>(a, y), *pb = row_of<const uint32_t>(b, y);
       uint32_t *out = row_of<uint32_t>(dst, y);
-      if (s <= 256 && blend_row32_simd(pa, pb, out, dst.w, s))
-         continue;
-      for (int x = 0; x < dst.w; x++)
-         out[x] = blend_scaled32(pa[x], pb[x], s);
+      if (s > 256 || !blend_row32_simd(pa, pb, out, dst.w, s))
+         blend_pixels(pa, pb, out, 0, dst.w, s);
    }
 }
 

@@ -23,16 +23,12 @@ int32_t own_weight16(int level)
 void core_tint16(const picture &src, const picture &dst, uint32_t colour, int level)
 {
    const uint32_t s = static_cast<uint32_t>(scale5(own_weight16(level)));
-   const uint32_t sc = spread16(colour);
    for (int y = 0; y < dst.h; y++) {
       const uint16_t *in = row_of<const uint16_t>(src, y);
       uint16_t *out = row_of<uint16_t>(dst, y);
-      if (tint_row16_simd(colour & 0xFFFFu, in, out, dst.w, s))
-         continue;
-      // blend16(colour, in[x], k); in[x] is read before out[x] is written,
-      // so src may be dst.
-      for (int x = 0; x < dst.w; x++)
-         out[x] = static_cast<uint16_t>(pack16(blend_spread16(sc, spread16(in[x]), s)));
+      // blend16(colour, in[x], k); src may be dst.
+      if (!tint_row16_simd(colour & 0xFFFFu, in, out, dst.w, s))
+         tint_pixels16(colour, in, out, 0, dst.w, s);
    }
 }
 
@@ -42,11 +38,9 @@ void core_tint32(const picture &src, const picture &dst, uint32_t colour, int le
    for (int y = 0; y < dst.h; y++) {
       const uint32_t *in = row_of<const uint32_t>(src, y);
       uint32_t *out = row_of<uint32_t>(dst, y);
-      if (tint_row32_simd(in, colour, out, dst.w, s))
-         continue;
       // blend32(in[x], colour, level): the level is the colour's share.
-      for (int x = 0; x < dst.w; x++)
-         out[x] = blend_scaled32(in[x], colour, s);
+      if (!tint_row32_simd(in, colour, out, dst.w, s))
+         tint_pixels32(in, colour, out, 0, dst.w, s);
    }
 }
 

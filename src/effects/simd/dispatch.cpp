@@ -1,16 +1,34 @@
-// The run-time choice of path, the one place that picks a path's kernel, and
-// the row functions that finish each row with the scalar helpers (built for
-// the baseline instruction set).
+// The run-time choice of path and its names, the one place that picks a
+// path's kernel, and the row functions, which finish each row with the
+// scalar loops of base/packed.h (built for the baseline instruction set).
 #include "simd/simd.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <strings.h>
 
 #include "base/batch.h"
 #include "base/packed.h"
+
+// The kernels of each path this build has, in the path's namespace.
+#if defined(TUBEFX_HAVE_SIMD) && defined(__x86_64__)
+#define SIMD_ISA sse2
+#include "simd/kernels.h"
+#undef SIMD_ISA
+#define SIMD_ISA avx2
+#include "simd/kernels.h"
+#undef SIMD_ISA
+#define SIMD_ISA avx512
+#include "simd/kernels.h"
+#undef SIMD_ISA
+#elif defined(TUBEFX_HAVE_SIMD) && defined(__aarch64__)
+#define SIMD_ISA neon
+#include "simd/kernels.h"
+#undef SIMD_ISA
+#endif
 
 namespace tubefx {
 
@@ -23,38 +41,44 @@ namespace {
 std::atomic<int> best_path{-1};
 std::atomic<int> in_force{-1};
 
-#if defined(__aarch64__)
+// The paths' names, in the order of their numbers.
+const char *const path_names[simd_path_count] = {"off", "sse2", "avx2", "avx512", "neon"};
 
-// aarch64 has one path besides none.
-const char setting_names[] = "off or neon";
-
+// The path of this family that a TUBEFX_SIMD setting names, in any case, or -1.
 int named_path(const char *setting)
 {
-   return strcasecmp(setting, "off") == 0 ? simd_none : strcasecmp(setting, "neon") == 0 ? simd_neon : -1;
+   for (int p = 0; p < simd_path_count; p++)
+      if (simd_of_family(p) && strcasecmp(setting, path_names[p]) == 0)
+         return p;
+   return -1;
 }
 
-// The best path at most want on a CPU whose best path is best.
+// The names this family's settings take: "off, sse2, avx2 or avx512".
+std::string setting_names()
+{
+   int left = 0;
+   for (int p = 0; p < simd_path_count; p++)
+      left += simd_of_family(p);
+   std::string names;
+   for (int p = 0; p < simd_path_count; p++)
+      if (simd_of_family(p)) {
+         names += path_names[p];
+         left--;
+         names += left > 1 ? ", " : left == 1 ? " or " : "";
+      }
+   return names;
+}
+
+#if defined(__aarch64__)
+
+// The best path at most want on a CPU whose best path is best: aarch64 has
+// one path besides none.
 int lowered(int want, int best)
 {
    return want <= simd_none ? simd_none : best;
 }
 
 #else
-
-const char setting_names[] = "off, sse2, avx2 or avx512";
-
-int named_path(const char *setting)
-{
-   if (strcasecmp(setting, "off") == 0)
-      return simd_none;
-   if (strcasecmp(setting, "sse2") == 0)
-      return simd_sse2;
-   if (strcasecmp(setting, "avx2") == 0)
-      return simd_avx2;
-   if (strcasecmp(setting, "avx512") == 0)
-      return simd_avx512;
-   return -1;
-}
 
 // The best path at most want on a CPU whose best path is best: on x86-64
 // each path runs wherever the one above it does (and NEON, numbered above
@@ -88,13 +112,13 @@ int detect_best()
    return simd_none;
 }
 
-// The kernel `name` of a path that has kernels: name_avx512, name_avx2 or
-// name_sse2.  This is the one place that picks one; a new path is one more
+// The kernel `name` of a path that has kernels: avx512::name, avx2::name or
+// sse2::name.  This is the one place that picks one; a new path is one more
 // case.
 #define KERNEL(path, name, ...) \
-   ((path) == simd_avx512 ? name##_avx512(__VA_ARGS__) \
-    : (path) == simd_avx2 ? name##_avx2(__VA_ARGS__)   \
-                          : name##_sse2(__VA_ARGS__))
+   ((path) == simd_avx512 ? avx512::name(__VA_ARGS__) \
+    : (path) == simd_avx2 ? avx2::name(__VA_ARGS__)   \
+                          : sse2::name(__VA_ARGS__))
 
 #elif defined(TUBEFX_HAVE_SIMD) && defined(__aarch64__)
 
@@ -104,7 +128,7 @@ int detect_best()
    return simd_neon;
 }
 
-#define KERNEL(path, name, ...) name##_neon(__VA_ARGS__)
+#define KERNEL(path, name, ...) neon::name(__VA_ARGS__)
 
 #else
 
@@ -113,9 +137,32 @@ int detect_best()
    return simd_none;
 }
 
+// No kernels: no path but none is ever in force, so no kernel is ever asked
+// for; the row functions are the same code as with them.
+template <class... Args>
+int no_kernel(const Args &...)
+{
+   return 0;
+}
+#define KERNEL(path, name, ...) no_kernel(__VA_ARGS__)
+
 #endif
 
 }   // namespace
+
+const char *simd_name(int path)
+{
+   return path >= 0 && path < simd_path_count ? path_names[path] : "";
+}
+
+bool simd_of_family(int path)
+{
+#if defined(__aarch64__)
+   return path == simd_none || path == simd_neon;
+#else
+   return path >= simd_none && path <= simd_avx512;
+#endif
+}
 
 int simd_default(int best)
 {
@@ -129,7 +176,7 @@ int simd_path_for(const char *setting, int best)
    const int want = named_path(setting);
    if (want < 0) {
       std::fprintf(stderr, "tubefx: TUBEFX_SIMD=%s not understood (%s); using the default path\n", setting,
-                   setting_names);
+                   setting_names().c_str());
       return simd_default(best);
    }
    return lowered(want, best);
@@ -162,8 +209,6 @@ int set_simd_path(int path)
    return p;
 }
 
-#ifdef TUBEFX_HAVE_SIMD
-
 namespace {
 
 // The whole weights (v + x * step) >> 16 for x < n all lie in 0..top.
@@ -191,7 +236,7 @@ bool reads_back(const T *out, const T *in, int n)
 // (and, in place, every load of a) is aligned.
 const int long_run = 1024;
 
-// (A power of two: the head loop masks with it, never divides.)
+// (A power of two: the head is found with a mask, never a division.)
 uintptr_t run_align(int path)
 {
    return path == simd_avx512 ? 64 : 32;
@@ -223,18 +268,17 @@ bool rows_apart(const picture &p, int row_bytes)
    return up || down;
 }
 
-}   // namespace
-
-namespace {
-
-// One pixel of a blend row or a tint row, as the plain loop makes it.
-uint16_t blend_pixel(uint16_t a, uint16_t b, uint32_t s)
+// The pixels of a row at out before the first one at a boundary of the
+// path's whole vector; all n where out lies off its pixel size and never
+// reaches one.
+template <class T>
+int head_pixels(const T *out, int n, int path)
 {
-   return static_cast<uint16_t>(blend_scaled16(a, b, s));
-}
-uint32_t blend_pixel(uint32_t a, uint32_t b, uint32_t s)
-{
-   return blend_scaled32(a, b, s);
+   const uintptr_t low = run_align(path) - 1;
+   const uintptr_t bytes = (low + 1 - (reinterpret_cast<uintptr_t>(out) & low)) & low;
+   if (bytes % sizeof(T) != 0)
+      return n;
+   return bytes / sizeof(T) < uintptr_t(n) ? int(bytes / sizeof(T)) : n;
 }
 
 // out[x] = blend(a[x], b[x]) for x < n, both pixel sizes: long rows start
@@ -248,17 +292,16 @@ bool blend_row_simd(const T *a, const T *b, T *out, int n, uint32_t s)
       return false;
    int x = 0;
    if (!reads_back(out, a, n) && !reads_back(out, b, n)) {
-      if (n >= long_run)
-         for (const uintptr_t low = run_align(path) - 1; x < n && (reinterpret_cast<uintptr_t>(out + x) & low) != 0;
-              x++)
-            out[x] = blend_pixel(a[x], b[x], s);
+      if (n >= long_run) {
+         x = head_pixels(out, n, path);
+         blend_pixels(a, b, out, 0, x, s);
+      }
       if constexpr (sizeof(T) == 2)
          x += KERNEL(path, blend_row16, a + x, b + x, out + x, n - x, s);
       else
          x += KERNEL(path, blend_row32, a + x, b + x, out + x, n - x, s);
    }
-   for (; x < n; x++)
-      out[x] = blend_pixel(a[x], b[x], s);
+   blend_pixels(a, b, out, x, n, s);
    return true;
 }
 
@@ -297,8 +340,7 @@ bool tint_row16_simd(uint32_t colour, const uint16_t *b, uint16_t *out, int n, u
    int x = 0;
    if (!reads_back(out, b, n))
       x = KERNEL(path, tint_row16, colour, b, out, n, s);
-   for (; x < n; x++)
-      out[x] = static_cast<uint16_t>(blend_scaled16(colour, b[x], s));
+   tint_pixels16(colour, b, out, x, n, s);
    return true;
 }
 
@@ -310,8 +352,7 @@ bool tint_row32_simd(const uint32_t *a, uint32_t colour, uint32_t *out, int n, u
    int x = 0;
    if (!reads_back(out, a, n))
       x = KERNEL(path, tint_row32, a, colour, out, n, s);
-   for (; x < n; x++)
-      out[x] = blend_scaled32(a[x], colour, s);
+   tint_pixels32(a, colour, out, x, n, s);
    return true;
 }
 
@@ -323,11 +364,7 @@ bool fade_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n,
    int x = 0;
    if (!reads_back(out, a, n) && !reads_back(out, b, n))
       x = KERNEL(path, fade_row16, a, b, out, n, v, step);
-   v += static_cast<uint32_t>(x) * step;
-   for (; x < n; x++, v += step) {
-      const uint32_t s = static_cast<uint32_t>(scale5(static_cast<int32_t>(v) >> 16));
-      out[x] = static_cast<uint16_t>(blend_scaled16(a[x], b[x], s));
-   }
+   fade_pixels(a, b, out, x, n, v, step);
    return true;
 }
 
@@ -339,11 +376,7 @@ bool fade_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n,
    int x = 0;
    if (!reads_back(out, a, n) && !reads_back(out, b, n))
       x = KERNEL(path, fade_row32, a, b, out, n, v, step);
-   v += static_cast<uint32_t>(x) * step;
-   for (; x < n; x++, v += step) {
-      const uint32_t s = static_cast<uint32_t>(scale8(static_cast<int32_t>(v) >> 16));
-      out[x] = blend_scaled32(a[x], b[x], s);
-   }
+   fade_pixels(a, b, out, x, n, v, step);
    return true;
 }
 
@@ -426,7 +459,5 @@ bool splat_blocks32_simd(const splat_block *blocks, int n, uint32_t colour)
    KERNEL(path, splat_blocks32, blocks, n, colour);
    return true;
 }
-
-#endif
 
 }   // namespace tubefx

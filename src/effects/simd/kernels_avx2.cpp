@@ -1,17 +1,12 @@
 // AVX2 kernels: sixteen 5-6-5 pixels or eight 8-8-8 pixels per vector.  This
 // file alone is built with -mavx2; the kernels themselves are
-// simd_kernels.inl.
+// kernels_tpl.h.
 #include <immintrin.h>
 
-#include <bit>
+#include <cstdint>
 #include <cstring>
-#include <type_traits>
-#include <utility>
 
-#include "base/batch.h"
-#include "simd/simd.h"
-
-namespace tubefx {
+namespace tubefx::avx2 {
 
 namespace {
 
@@ -336,10 +331,10 @@ inline void transpose32(__m256i *v)
    }
 }
 
-#include "simd/kernels_tpl.h"
-
 }   // namespace
 
-SIMD_ENTRY_POINTS(avx2)
+}   // namespace tubefx::avx2
 
-}   // namespace tubefx
+// The kernels, in tubefx::avx2.
+#define SIMD_ISA avx2
+#include "simd/kernels_tpl.h"

@@ -1,6 +1,6 @@
 // AVX-512 kernels (F, BW and VL): thirty-two 5-6-5 pixels or sixteen 8-8-8
 // pixels per vector.  This file alone is built with -mavx512f -mavx512bw
-// -mavx512vl; the kernels themselves are simd_kernels.inl.
+// -mavx512vl; the kernels themselves are kernels_tpl.h.
 //
 // Built with TUBEFX_AVX512_EMULATED (the CMake option of that name, a test
 // build), the same operations run on any AVX2 CPU: the instructions come from
@@ -23,15 +23,10 @@
 #include <immintrin.h>
 #endif
 
-#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
-#include <type_traits>
-#include <utility>
-
-#include "base/batch.h"
-#include "simd/simd.h"
 
 #ifdef TUBEFX_AVX512_EMULATED
 
@@ -137,7 +132,7 @@ inline simde__m512 roundscale_ps(simde__m512 v, int imm)
 
 #endif
 
-namespace tubefx {
+namespace tubefx::avx512 {
 
 namespace {
 
@@ -481,10 +476,10 @@ inline void transpose32(__m512i *v)
    }
 }
 
-#include "simd/kernels_tpl.h"
-
 }   // namespace
 
-SIMD_ENTRY_POINTS(avx512)
+}   // namespace tubefx::avx512
 
-}   // namespace tubefx
+// The kernels, in tubefx::avx512.
+#define SIMD_ISA avx512
+#include "simd/kernels_tpl.h"

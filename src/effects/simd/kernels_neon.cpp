@@ -1,17 +1,12 @@
 // NEON kernels: eight 5-6-5 pixels or four 8-8-8 pixels per vector.  NEON is
 // part of every aarch64 CPU, so this file is built for the aarch64 baseline;
-// the kernels themselves are simd_kernels.inl.
+// the kernels themselves are kernels_tpl.h.
 #include <arm_neon.h>
 
-#include <bit>
+#include <cstdint>
 #include <cstring>
-#include <type_traits>
-#include <utility>
 
-#include "base/batch.h"
-#include "simd/simd.h"
-
-namespace tubefx {
+namespace tubefx::neon {
 
 namespace {
 
@@ -325,10 +320,10 @@ inline void transpose32(uint32x4_t *v)
    v[3] = vreinterpretq_u32_u64(vzip2q_u64(b1, b3));
 }
 
-#include "simd/kernels_tpl.h"
-
 }   // namespace
 
-SIMD_ENTRY_POINTS(neon)
+}   // namespace tubefx::neon
 
-}   // namespace tubefx
+// The kernels, in tubefx::neon.
+#define SIMD_ISA neon
+#include "simd/kernels_tpl.h"

@@ -1,16 +1,11 @@
 // SSE2 kernels: eight 5-6-5 pixels or four 8-8-8 pixels per vector.  Built
-// for the x86-64 baseline; the kernels themselves are simd_kernels.inl.
+// for the x86-64 baseline; the kernels themselves are kernels_tpl.h.
 #include <emmintrin.h>
 
-#include <bit>
+#include <cstdint>
 #include <cstring>
-#include <type_traits>
-#include <utility>
 
-#include "base/batch.h"
-#include "simd/simd.h"
-
-namespace tubefx {
+namespace tubefx::sse2 {
 
 namespace {
 
@@ -326,10 +321,10 @@ inline void transpose32(__m128i *v)
    v[3] = _mm_unpackhi_epi64(a1, a3);
 }
 
-#include "simd/kernels_tpl.h"
-
 }   // namespace
 
-SIMD_ENTRY_POINTS(sse2)
+}   // namespace tubefx::sse2
 
-}   // namespace tubefx
+// The kernels, in tubefx::sse2.
+#define SIMD_ISA sse2
+#include "simd/kernels_tpl.h"

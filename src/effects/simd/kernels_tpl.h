@@ -1,11 +1,26 @@
 // The vector kernels, written once for any vector width.  Each instruction-set
-// file (simd_sse2.cpp, simd_avx2.cpp, ...) defines the operations below,
-// includes this file inside its anonymous namespace, and then expands
-// SIMD_ENTRY_POINTS(isa) once, after that namespace, for the exported
-// kernels name_isa of simd.h.  The file uses the operations alone, so that
+// file (kernels_sse2.cpp, kernels_avx2.cpp, ...) defines the operations below
+// in namespace tubefx::<isa>, names that namespace (#define SIMD_ISA avx2)
+// and includes this file, which defines that set's kernels there, the ones
+// simd/kernels.h declares.  The file uses the operations alone, so that
 // nothing compiled for a wider instruction set than the baseline can leak
-// into the baseline code.
-//
+// into the baseline code: the kernels and their helpers live in the set's
+// own namespace, the helpers with internal linkage, and of the shared
+// headers only the records (base/picture.h, base/batch.h), never the scalar
+// arithmetic of base/packed.h.
+#ifndef SIMD_ISA
+#error "name the kernels' namespace (#define SIMD_ISA avx2) before including simd/kernels_tpl.h"
+#endif
+
+#include <bit>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#include "base/batch.h"
+#include "base/picture.h"
+#include "simd/kernels.h"
+
 // ---- the operations an instruction-set file provides (all inline) -----------
 // Types and sizes:
 //   vec16, vec32          a vector of lanes16 16-bit lanes, of lanes32 32-bit
@@ -135,6 +150,10 @@
 // The batch forms (batch.h) work on 32-bit lanes, one pixel a lane: a 32-bit
 // pixel as it is, a 5-6-5 pixel in its spread form (packed.h), blended as
 // blend_spread16 blends it.  Their steps are the scalar code's, lane by lane.
+
+namespace tubefx::SIMD_ISA {
+
+namespace {
 
 // p / 2^k truncated toward zero per lane, p read as signed (trunc_shift of
 // packed.h): 2^k - 1 added where p is negative.
@@ -319,7 +338,19 @@ int blend_kernel(const T *a, const T *b, T *out, int n, uint32_t s)
    return x;
 }
 
-int tint_kernel32(const uint32_t *a, uint32_t colour, uint32_t *out, int n, uint32_t s)
+}   // namespace
+
+int blend_row16(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s)
+{
+   return blend_kernel(a, b, out, n, s);
+}
+
+int blend_row32(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s)
+{
+   return blend_kernel(a, b, out, n, s);
+}
+
+int tint_row32(const uint32_t *a, uint32_t colour, uint32_t *out, int n, uint32_t s)
 {
    const vec32 vb = set1_32(colour), vs = set1_32(s);
    int x = 0;
@@ -328,7 +359,7 @@ int tint_kernel32(const uint32_t *a, uint32_t colour, uint32_t *out, int n, uint
    return x;
 }
 
-int tint_kernel16(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s)
+int tint_row16(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s)
 {
    const vec16 va = set1_16(colour), vs = set1_16(s), vs6 = set1_16(s << 6);
    int x = 0;
@@ -343,7 +374,7 @@ int tint_kernel16(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint
    return x;
 }
 
-int fade_kernel16(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step)
+int fade_row16(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step)
 {
    vec32 v_lo, v_hi;
    ramp32_pair(v, step, v_lo, v_hi);
@@ -361,7 +392,7 @@ int fade_kernel16(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, ui
    return x;
 }
 
-int fade_kernel32(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step)
+int fade_row32(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step)
 {
    vec32 vv = ramp32(v, step);
    const vec32 inc = set1_32(uint32_t{lanes32} * step);
@@ -383,6 +414,9 @@ int fade_kernel32(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, ui
 // vectors, smeared column after column (left, the column before as smeared,
 // one lane a row) and transposed back.  smear_groups such blocks of
 // different rows go side by side, so that their chains overlap in time.
+
+namespace {
+
 constexpr int smear_groups = 2;
 
 // The block at column x of each group's rows; its columns before skip are
@@ -445,11 +479,13 @@ int smear_kernel(const picture &p, Step step)
    return h;
 }
 
+}   // namespace
+
 // smear_rows16: p(x) = blend16(p(x - 1), p(x)), s the scaled weight.  The
 // smear is a chain along the row, bound by the blend's latency, not its
 // count; the average chain's steps make that longer, so the smear keeps the
 // multiply form.
-int smear_kernel16(const picture &p, uint32_t s)
+int smear_rows16(const picture &p, uint32_t s)
 {
    const vec16 vs = set1_16(s), vs6 = set1_16(s << 6);
    return smear_kernel<vec16, lanes16, uint16_t>(
@@ -457,7 +493,7 @@ int smear_kernel16(const picture &p, uint32_t s)
 }
 
 // smear_rows32: p(x) = blend32(p(x), p(x - 1)), s the scaled weight.
-int smear_kernel32(const picture &p, uint32_t s)
+int smear_rows32(const picture &p, uint32_t s)
 {
    const vec32 vs = set1_32(s);
    return smear_kernel<vec32, lanes32, uint32_t>(
@@ -466,9 +502,11 @@ int smear_kernel32(const picture &p, uint32_t s)
 
 // ---- sample_wrap_row16/32: lanes32 positions a step ---------------------------
 // The pixels are fetched with gathers from rows at one pitch from base
-// (row 0), byte offsets y * pitch + x * pixel size within int32 (simd.cpp
+// (row 0), byte offsets y * pitch + x * pixel size within int32 (dispatch.cpp
 // checks both); lane for lane each step gives what sample_wrap16 /
 // sample_wrap32 give.
+
+namespace {
 
 // trunc(v) & 0xFFFF for every float.  r = v - trunc(v / 65536) * 65536 is
 // exact (v / 65536 and the product are, where it matters: below 1 the
@@ -613,58 +651,28 @@ void splat_kernel(const splat_block *blocks, int n, uint32_t colour)
    }
 }
 
-// The exported kernels name_isa of simd.h, for the including file's
-// instruction set.
-#define SIMD_ENTRY_POINTS(isa) \
-   int blend_row16_##isa(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s) \
-   { \
-      return blend_kernel(a, b, out, n, s); \
-   } \
-   int blend_row32_##isa(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s) \
-   { \
-      return blend_kernel(a, b, out, n, s); \
-   } \
-   int tint_row16_##isa(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s) \
-   { \
-      return tint_kernel16(colour, b, out, n, s); \
-   } \
-   int tint_row32_##isa(const uint32_t *a, uint32_t colour, uint32_t *out, int n, uint32_t s) \
-   { \
-      return tint_kernel32(a, colour, out, n, s); \
-   } \
-   int fade_row16_##isa(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, \
-                        uint32_t step) \
-   { \
-      return fade_kernel16(a, b, out, n, v, step); \
-   } \
-   int fade_row32_##isa(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, \
-                        uint32_t step) \
-   { \
-      return fade_kernel32(a, b, out, n, v, step); \
-   } \
-   int smear_rows16_##isa(const picture &p, uint32_t s) \
-   { \
-      return smear_kernel16(p, s); \
-   } \
-   int smear_rows32_##isa(const picture &p, uint32_t s) \
-   { \
-      return smear_kernel32(p, s); \
-   } \
-   void splat_blocks16_##isa(const splat_block *blocks, int n, uint32_t colour) \
-   { \
-      splat_kernel<uint16_t>(blocks, n, colour); \
-   } \
-   void splat_blocks32_##isa(const splat_block *blocks, int n, uint32_t colour) \
-   { \
-      splat_kernel<uint32_t>(blocks, n, colour); \
-   } \
-   int sample_row16_##isa(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h, \
-                          const float *xs, const float *ys, int n, uint16_t *out) \
-   { \
-      return sample_kernel(base, pitch, w, h, xs, ys, n, out); \
-   } \
-   int sample_row32_##isa(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h, \
-                          const float *xs, const float *ys, int n, uint32_t *out) \
-   { \
-      return sample_kernel(base, pitch, w, h, xs, ys, n, out); \
-   }
+}   // namespace
+
+int sample_row16(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h, const float *xs,
+                 const float *ys, int n, uint16_t *out)
+{
+   return sample_kernel(base, pitch, w, h, xs, ys, n, out);
+}
+
+int sample_row32(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h, const float *xs,
+                 const float *ys, int n, uint32_t *out)
+{
+   return sample_kernel(base, pitch, w, h, xs, ys, n, out);
+}
+
+void splat_blocks16(const splat_block *blocks, int n, uint32_t colour)
+{
+   splat_kernel<uint16_t>(blocks, n, colour);
+}
+
+void splat_blocks32(const splat_block *blocks, int n, uint32_t colour)
+{
+   splat_kernel<uint32_t>(blocks, n, colour);
+}
+
+}   // namespace tubefx::SIMD_ISA

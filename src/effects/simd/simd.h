@@ -1,30 +1,42 @@
-// Vector bodies of the toolkit's busiest pixel loops, and the run-time choice
-// of the path that runs them (private).
+// The SIMD paths of the toolkit's busiest pixel loops (private): the
+// run-time choice of path, its names, and the row functions that the core's
+// routines call.
 //
-// Every build has the path functions; a build with kernels (TUBEFX_SIMD on
-// x86-64 or aarch64, where the library defines TUBEFX_HAVE_SIMD) has SSE2,
-// AVX2 and AVX-512 ones on x86-64, NEON ones on aarch64.
-// The routine files call the *_simd row functions unconditionally: each
-// either does the whole row, pixel for pixel what the scalar loop gives, or
-// says it did nothing (false), and the caller's scalar loop does the row.
-// Without kernels they are inline functions that always say so.
+// Each row function either does the whole row, pixel for pixel what the
+// scalar loop gives, or says it did nothing (false, or a count of what it
+// did), and the caller's scalar loop does the rest; the scalar loops
+// themselves are written once, in base/packed.h, for both.  A build without
+// kernels (TUBEFX_SIMD off, or a CPU family without them) has the same
+// functions, which then always leave the row to the caller.
 //
-// The kernels are written once, in simd_kernels.inl (which also states their
-// arithmetic), and compiled per instruction set by simd_<isa>.cpp; simd.cpp,
-// built for the baseline, picks the kernel and finishes each row with the
-// scalar helpers of packed.h.
+// The kernels are written once, in kernels_tpl.h (which also states their
+// arithmetic), and compiled per instruction set by kernels_<isa>.cpp into
+// the namespace of that set (tubefx::avx2 and the rest, declared in
+// kernels.h); dispatch.cpp, built for the baseline, picks the path's kernel
+// and finishes each row with the scalar loops.
 #ifndef TUBEFX_SIMD_H
 #define TUBEFX_SIMD_H
 
 #include <cstdint>
 
+#include "base/batch.h"
 #include "base/picture.h"
 
 namespace tubefx {
 
-// The paths: none, then each instruction set's in order of preference
-// (x86-64: sse2, avx2, avx512; aarch64: neon alone).
-enum { simd_none = 0, simd_sse2 = 1, simd_avx2 = 2, simd_avx512 = 3, simd_neon = 4 };
+// ---- the paths ----------------------------------------------------------------
+// none, then each instruction set's in order of preference (x86-64: sse2,
+// avx2, avx512; aarch64: neon alone).  simd_path_count is one past the last.
+enum { simd_none = 0, simd_sse2 = 1, simd_avx2 = 2, simd_avx512 = 3, simd_neon = 4, simd_path_count = 5 };
+
+// A path's name, as TUBEFX_SIMD takes it and tubefx_simd_path() gives it:
+// "off", "sse2", "avx2", "avx512" or "neon"; "" for a number of no path.
+// The one list of the names.
+const char *simd_name(int path);
+
+// Whether a path is one of this CPU family's (x86-64: none, sse2, avx2,
+// avx512; aarch64: none, neon), whether or not this build and CPU run it.
+bool simd_of_family(int path);
 
 // The best path that this build has kernels for and the CPU and the OS run
 // (AVX2 and AVX-512 need the OS to save the wider registers; AVX-512 needs
@@ -39,12 +51,12 @@ int simd_best();
 int simd_default(int best);
 
 // The path in force: simd_default(simd_best()), or the path TUBEFX_SIMD in
-// the environment asks for (off|sse2|avx2|avx512 on x86-64, off|neon on
-// aarch64), lowered to the best; both read once, at the first call.
+// the environment asks for (a name of this family's paths), lowered to the
+// best; both read once, at the first call.
 int simd_path();
 
-// The path that a TUBEFX_SIMD setting (nullptr when unset; off or a path of
-// this CPU family, in any case) gives on a CPU whose best path is best.
+// The path that a TUBEFX_SIMD setting (nullptr when unset; a name of this
+// family's paths, in any case) gives on a CPU whose best path is best.
 // Unset or empty gives simd_default(best); another value, a path of another
 // family included, gives simd_default(best) too, with a line on stderr.
 int simd_path_for(const char *setting, int best);
@@ -60,14 +72,6 @@ int set_simd_path(int path);
 // pixels are the scalar loop's, however out overlaps the rows it reads: where
 // out starts inside a row it reads, past that row's first pixel, the scalar
 // loop reads pixels it has just written, and so does the row function.
-
-// The batch forms (batch.h): the row samplers return how many of the row's
-// samples they did (0 when none: the caller's scalar loop does those from
-// the returned count on), the splat blocks false when they drew nothing.
-struct wrap_side;
-struct splat_block;
-
-#ifdef TUBEFX_HAVE_SIMD
 
 // out[x] = blend16(a[x], b[x], weight) for x < n, s = scale5(weight).
 bool blend_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s);
@@ -90,118 +94,29 @@ bool tint_row32_simd(const uint32_t *a, uint32_t colour, uint32_t *out, int n, u
 bool fade_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step);
 bool fade_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step);
 
-// Smears each row of a picture to the right, in place, as smear_rows16 and smear_rows32 do: p(x) =
-// blend16(p(x - 1), p(x)) with s = scale5(weight), or blend32(p(x), p(x - 1))
-// with s = scale8(weight).  Also false, having written nothing, when the rows
-// are narrower than a vector or share bytes in memory (the scalar loop then
-// does them in its order).
+// Smears each row of a picture to the right, in place, as the smear rows do:
+// p(x) = blend16(p(x - 1), p(x)) with s = scale5(weight), or blend32(p(x),
+// p(x - 1)) with s = scale8(weight).  Also false, having written nothing,
+// when the rows are narrower than a vector or share bytes in memory (the
+// scalar loop then does them in its order).
 bool smear_rows16_simd(const picture &p, uint32_t s);
 bool smear_rows32_simd(const picture &p, uint32_t s);
 
-// out[i] = sample_wrap16 / sample_wrap32 (p, xs[i], ys[i]) for i below the
-// returned count, a multiple of the vector's 32-bit lanes: the pixels
-// fetched with AVX2's gathers, lane by lane on SSE2 and NEON.  0 for a
-// 16-bit picture 1 pixel wide and for rows that do not lie at one pitch or
-// lie too far apart for 32-bit offsets.
+// The batch forms (base/batch.h).  The row samplers: out[i] =
+// core_sample_wrap16 / 32 (p, xs[i], ys[i]) for i below the returned count, a
+// multiple of the vector's 32-bit lanes (the caller's scalar loop does those
+// from the count on): the pixels fetched with AVX2's gathers, lane by lane
+// on SSE2 and NEON.  0 for a 16-bit picture 1 pixel wide and for rows that do
+// not lie at one pitch or lie too far apart for 32-bit offsets.
 int sample_row16_simd(const picture &p, const wrap_side &w, const wrap_side &h, const float *xs,
                       const float *ys, int n, uint16_t *out);
 int sample_row32_simd(const picture &p, const wrap_side &w, const wrap_side &h, const float *xs,
                       const float *ys, int n, uint32_t *out);
 
-// splat16 / splat32 of colour at each of the n blocks, in order.
+// core_splat16 / 32 of colour at each of the n blocks, in order; false when
+// it drew nothing.
 bool splat_blocks16_simd(const splat_block *blocks, int n, uint32_t colour);
 bool splat_blocks32_simd(const splat_block *blocks, int n, uint32_t colour);
-
-// ---- kernels: whole vectors only, the loads of each vector before its store;
-// each returns the number of pixels done, n rounded down to whole vectors.
-// The fade kernels need every whole weight of the row within 0..31 (16-bit)
-// or 0..255 (32-bit).  Defined by simd_<isa>.cpp from simd_kernels.inl, the
-// same set for every instruction set isa:
-//   the smears return p.h, every row done, or 0 (nothing written) when p.w
-//   is below one vector of pixels; the rows must not share bytes;
-//   the row samplers read rows at pitch bytes from one another from base
-//   (row 0), each offset y * pitch + x * pixel size within int32; a 16-bit
-//   picture at least 2 pixels wide;
-//   the splat blocks do every block.
-#define SIMD_KERNELS(isa) \
-   int blend_row16_##isa(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s); \
-   int blend_row32_##isa(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s); \
-   int tint_row16_##isa(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s); \
-   int tint_row32_##isa(const uint32_t *a, uint32_t colour, uint32_t *out, int n, uint32_t s); \
-   int fade_row16_##isa(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step); \
-   int fade_row32_##isa(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step); \
-   int smear_rows16_##isa(const picture &p, uint32_t s); \
-   int smear_rows32_##isa(const picture &p, uint32_t s); \
-   int sample_row16_##isa(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h, \
-                          const float *xs, const float *ys, int n, uint16_t *out); \
-   int sample_row32_##isa(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h, \
-                          const float *xs, const float *ys, int n, uint32_t *out); \
-   void splat_blocks16_##isa(const splat_block *blocks, int n, uint32_t colour); \
-   void splat_blocks32_##isa(const splat_block *blocks, int n, uint32_t colour);
-
-SIMD_KERNELS(sse2)
-SIMD_KERNELS(avx2)
-SIMD_KERNELS(avx512)
-SIMD_KERNELS(neon)
-
-#else
-
-inline bool blend_row16_simd(const uint16_t *, const uint16_t *, uint16_t *, int, uint32_t)
-{
-   return false;
-}
-inline bool blend_rows16_simd(const picture &, const picture &, const picture &, int, int, uint32_t)
-{
-   return false;
-}
-inline bool blend_row32_simd(const uint32_t *, const uint32_t *, uint32_t *, int, uint32_t)
-{
-   return false;
-}
-inline bool tint_row32_simd(const uint32_t *, uint32_t, uint32_t *, int, uint32_t)
-{
-   return false;
-}
-inline bool tint_row16_simd(uint32_t, const uint16_t *, uint16_t *, int, uint32_t)
-{
-   return false;
-}
-inline bool fade_row16_simd(const uint16_t *, const uint16_t *, uint16_t *, int, uint32_t, uint32_t)
-{
-   return false;
-}
-inline bool fade_row32_simd(const uint32_t *, const uint32_t *, uint32_t *, int, uint32_t, uint32_t)
-{
-   return false;
-}
-inline bool smear_rows16_simd(const picture &, uint32_t)
-{
-   return false;
-}
-inline bool smear_rows32_simd(const picture &, uint32_t)
-{
-   return false;
-}
-inline int sample_row16_simd(const picture &, const wrap_side &, const wrap_side &, const float *,
-                             const float *, int, uint16_t *)
-{
-   return 0;
-}
-inline int sample_row32_simd(const picture &, const wrap_side &, const wrap_side &, const float *,
-                             const float *, int, uint32_t *)
-{
-   return 0;
-}
-inline bool splat_blocks16_simd(const splat_block *, int, uint32_t)
-{
-   return false;
-}
-inline bool splat_blocks32_simd(const splat_block *, int, uint32_t)
-{
-   return false;
-}
-
-#endif
 
 }   // namespace tubefx
 
