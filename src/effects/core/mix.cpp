@@ -9,25 +9,35 @@
 
 namespace tubefx {
 
-// The vector kernels take scaled weights within the blend's range (0..32,
-// 0..256); a weight outside it, which mixes past the two pixels, goes through
-// the plain loop.
-void core_mix16(const picture &dst, const picture &a, const picture &b, uint32_t s)
+namespace {
+
+// dst = blend(a, b) over dst's w x h, both pixel sizes.  The vector kernels
+// take scaled weights within the blend's range (0..32, 0..256); a weight
+// outside it, which mixes past the two pixels, goes through the plain loop.
+template <class T>
+void mix_pictures(const picture &dst, const picture &a, const picture &b, uint32_t s)
 {
-   if (s <= 32 && blend_rows16_simd(a, b, dst, dst.w, dst.h, s))
+   bool done;
+   if constexpr (sizeof(T) == 2)
+      done = s <= 32 && blend_rows16_simd(a, b, dst, dst.w, dst.h, s);
+   else
+      done = s <= 256 && blend_rows32_simd(a, b, dst, dst.w, dst.h, s);
+   if (done)
       return;
    for (int y = 0; y < dst.h; y++)
-      blend_pixels(row_of<const uint16_t>(a, y), row_of<const uint16_t>(b, y), row_of<uint16_t>(dst, y), 0, dst.w, s);
+      blend_pixels(row_of<const T>(a, y), row_of<const T>(b, y), row_of<T>(dst, y), 0, dst.w, s);
+}
+
+}   // namespace
+
+void core_mix16(const picture &dst, const picture &a, const picture &b, uint32_t s)
+{
+   mix_pictures<uint16_t>(dst, a, b, s);
 }
 
 void core_mix32(const picture &dst, const picture &a, const picture &b, uint32_t s)
 {
-   for (int y = 0; y < dst.h; y++) {
-      const uint32_t *pa = row_of<const uint32_t>(a, y), *pb = row_of<const uint32_t>(b, y);
-      uint32_t *out = row_of<uint32_t>(dst, y);
-      if (s > 256 || !blend_row32_simd(pa, pb, out, dst.w, s))
-         blend_pixels(pa, pb, out, 0, dst.w, s);
-   }
+   mix_pictures<uint32_t>(dst, a, b, s);
 }
 
 void core_trail_blend16(const picture &trail, const picture &frame)

@@ -317,19 +317,36 @@ bool blend_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n
    return blend_row_simd(a, b, out, n, s);
 }
 
-bool blend_rows16_simd(const picture &a, const picture &b, const picture &out, int w, int h, uint32_t s)
+namespace {
+
+// The blend rows over the first h rows of w pixels, both pixel sizes; rows
+// that follow one another in memory in all three pictures as one.
+template <class T>
+bool blend_rows_simd(const picture &a, const picture &b, const picture &out, int w, int h, uint32_t s)
 {
    if (simd_path() == simd_none)
       return false;
    if (w <= 0 || h <= 0)
       return true;
-   if (int64_t{w} * h <= 0x7FFFFFFF && rows_follow(a, w * 2, h) && rows_follow(b, w * 2, h) &&
-       rows_follow(out, w * 2, h) && !reads_back(row_of<uint16_t>(out, 0), row_of<uint16_t>(a, 0), w * h) &&
-       !reads_back(row_of<uint16_t>(out, 0), row_of<uint16_t>(b, 0), w * h))
-      return blend_row16_simd(row_of<uint16_t>(a, 0), row_of<uint16_t>(b, 0), row_of<uint16_t>(out, 0), w * h, s);
+   const int row = w * int(sizeof(T));
+   if (int64_t{w} * h <= 0x7FFFFFFF && rows_follow(a, row, h) && rows_follow(b, row, h) && rows_follow(out, row, h) &&
+       !reads_back(row_of<T>(out, 0), row_of<T>(a, 0), w * h) && !reads_back(row_of<T>(out, 0), row_of<T>(b, 0), w * h))
+      return blend_row_simd(row_of<const T>(a, 0), row_of<const T>(b, 0), row_of<T>(out, 0), w * h, s);
    for (int y = 0; y < h; y++)
-      blend_row16_simd(row_of<uint16_t>(a, y), row_of<uint16_t>(b, y), row_of<uint16_t>(out, y), w, s);
+      blend_row_simd(row_of<const T>(a, y), row_of<const T>(b, y), row_of<T>(out, y), w, s);
    return true;
+}
+
+}   // namespace
+
+bool blend_rows16_simd(const picture &a, const picture &b, const picture &out, int w, int h, uint32_t s)
+{
+   return blend_rows_simd<uint16_t>(a, b, out, w, h, s);
+}
+
+bool blend_rows32_simd(const picture &a, const picture &b, const picture &out, int w, int h, uint32_t s)
+{
+   return blend_rows_simd<uint32_t>(a, b, out, w, h, s);
 }
 
 bool tint_row16_simd(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s)

@@ -76,12 +76,13 @@ int set_simd_path(int path);
 // out[x] = blend16(a[x], b[x], weight) for x < n, s = scale5(weight).
 bool blend_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t s);
 
+// out[x] = blend32(a[x], b[x], weight) for x < n, s = scale8(weight).
+bool blend_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s);
+
 // The same over the first h rows of w pixels of three pictures, row after
 // row; rows that follow one another in memory in all three are done as one.
 bool blend_rows16_simd(const picture &a, const picture &b, const picture &out, int w, int h, uint32_t s);
-
-// out[x] = blend32(a[x], b[x], weight) for x < n, s = scale8(weight).
-bool blend_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t s);
+bool blend_rows32_simd(const picture &a, const picture &b, const picture &out, int w, int h, uint32_t s);
 
 // out[x] = blend16(colour, b[x], weight), s = scale5(weight).
 bool tint_row16_simd(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s);
