@@ -283,15 +283,23 @@ check_contents() {
 }
 lib=/usr/lib/$multiarch
 doc() { echo "/usr/share/doc/$1/copyright /usr/share/doc/$1/changelog.Debian.gz"; }
+# The examples' source a -dev package holds: examples <package> <file>...
+examples() {
+   local p=$1 f
+   shift
+   for f in "$@"; do echo "/usr/share/doc/$p/examples/$f"; done
+}
 # shellcheck disable=SC2046
 check_contents libtubefx-core-dev "$lib"/libtubefx-core.a /usr/include/tubefx/core.h /usr/include/tubefx/version.h \
    "$lib"/pkgconfig/tubefx-core.pc "$lib"/cmake/tubefx/tubefxConfig.cmake "$lib"/cmake/tubefx/tubefxConfigVersion.cmake \
    "$lib"/cmake/tubefx/tubefx-core-targets.cmake "$lib/cmake/tubefx/tubefx-core-targets-*.cmake" \
-   /usr/share/man/man3/tubefx.3.gz $(doc libtubefx-core-dev) -- "/usr/share/man/man3/*.3.gz"
+   /usr/share/man/man3/tubefx.3.gz $(doc libtubefx-core-dev) $(examples libtubefx-core-dev sdl2/main.c \
+   sdl2/CMakeLists.txt allegro5/main.c bands/main.c common/scene.c) -- "/usr/share/man/man3/*.3.gz" \
+   "/usr/share/doc/libtubefx-core-dev/examples/*"
 # shellcheck disable=SC2046
 check_contents libtubefx-dev "$lib"/libtubefx.a /usr/include/tubefx/effects.h "$lib"/pkgconfig/tubefx.pc \
    "$lib"/cmake/tubefx/tubefx-effects-targets.cmake "$lib/cmake/tubefx/tubefx-effects-targets-*.cmake" \
-   $(doc libtubefx-dev) -- "/usr/share/man/man3/*.3.gz"
+   $(doc libtubefx-dev) $(examples libtubefx-dev CMakeLists.txt tubefx_example.c) -- "/usr/share/man/man3/*.3.gz"
 # shellcheck disable=SC2046
 check_contents tube-demo /usr/bin/tube_demo /usr/share/tubefx/XMetal.pcx /usr/share/man/man6/tube_demo.6.gz \
    /usr/share/applications/tube_demo.desktop "/usr/share/icons/hicolor/*/apps/tube_demo.png" $(doc tube-demo) -- \
