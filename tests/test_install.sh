@@ -2,8 +2,8 @@
 # Installs the current build into a scratch prefix, moves the prefix (an
 # installed tree works wherever it lies), and uses it as a C user would: the
 # headers and pkg-config with cc, find_package from C-only CMake projects
-# (component by component, also the examples/ directory on its own), the
-# README's program with its commands (readme_game.sh), and the headers from
+# (component by component, also the installed examples' source on its own),
+# the README's program with its commands (readme_game.sh), and the headers from
 # C++.  A build without the Allegro 4 layer
 # (-DTUBEFX_ALLEGRO=OFF) installs the core alone, and a program of the core
 # never needs Allegro: its checks run with no Allegro to be found.
@@ -35,11 +35,15 @@ on "$sanitize" && san=(-fsanitize=address,undefined)
 mv "$work/first" "$prefix"
 moved="(installed elsewhere, then moved to $prefix)"
 
+examples=share/doc/tubefx/examples
 core_files=(lib/libtubefx-core.a include/tubefx/core.h include/tubefx/version.h lib/pkgconfig/tubefx-core.pc
             lib/cmake/tubefx/tubefxConfig.cmake lib/cmake/tubefx/tubefxConfigVersion.cmake
-            lib/cmake/tubefx/tubefx-core-targets.cmake share/man/man3/tubefx.3 share/doc/tubefx/effects.md)
+            lib/cmake/tubefx/tubefx-core-targets.cmake share/man/man3/tubefx.3 share/doc/tubefx/effects.md
+            $examples/sdl2/CMakeLists.txt $examples/sdl2/main.c $examples/allegro5/CMakeLists.txt
+            $examples/allegro5/main.c $examples/bands/CMakeLists.txt $examples/bands/main.c
+            $examples/common/scene.c $examples/common/scene.h)
 layer_files=(lib/libtubefx.a include/tubefx/effects.h lib/pkgconfig/tubefx.pc lib/cmake/tubefx/tubefx-effects-targets.cmake
-             bin/tube_demo bin/tubefx_example share/tubefx/XMetal.pcx)
+             bin/tube_demo share/tubefx/XMetal.pcx $examples/CMakeLists.txt $examples/tubefx_example.c)
 for f in "${core_files[@]}"; do
    [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
@@ -50,11 +54,13 @@ for f in "${layer_files[@]}"; do
       [ ! -e "$prefix/$f" ] || fail "$f is installed by a build without the Allegro 4 layer"
    fi
 done
-for f in lib/libeffects.a include/effects.h include/core.h include/version.h lib/cmake/tubefx/tubefxTargets.cmake; do
+# The C example is source to read and build, not a program in bin/.
+for f in lib/libeffects.a include/effects.h include/core.h include/version.h lib/cmake/tubefx/tubefxTargets.cmake \
+   bin/tubefx_example; do
    [ ! -e "$prefix/$f" ] || fail "$f is installed"
 done
 if [ $layer = 1 ]; then
-   [ -x "$prefix/bin/tube_demo" ] && [ -x "$prefix/bin/tubefx_example" ] || fail "the programs are not executable"
+   [ -x "$prefix/bin/tube_demo" ] || fail "the demo is not executable"
 fi
 
 # The reference: tubefx(3) names it where it is installed, and every file
@@ -289,16 +295,19 @@ make_project other_minor "" "${version%%.*}.$((minor + 1)) REQUIRED" </dev/null
 refused other_minor "not accepted"
 
 if [ $layer = 1 ]; then
-   # Both components asked for by name, and the examples/ directory on its own.
+   # Both components asked for by name, and the installed C example's source on its own.
    make_project both "use.c use_core.c" "$version REQUIRED COMPONENTS core effects" </dev/null
    builds both
    runs both use
    runs both use_core
-   "$cmake" -S "$source/examples" -B "$work/build-example" "${cmake_args[@]}" >"$work/example.log" 2>&1 &&
+   "$cmake" -S "$prefix/$examples" -B "$work/build-example" "${cmake_args[@]}" >"$work/example.log" 2>&1 &&
       "$cmake" --build "$work/build-example" >>"$work/example.log" 2>&1 || {
       cat "$work/example.log" >&2
-      fail "examples/ does not build against the installed package $moved"
+      fail "the installed $examples does not build against the installed package $moved"
    }
+   [ -x "$work/build-example/tubefx_example" ] || fail "the installed $examples built no tubefx_example"
+   help=$("$work/build-example/tubefx_example" --help) && [[ "$help" == "Usage: tubefx_example "* ]] ||
+      fail "tubefx_example --help says: $help"
    # The layer needs Allegro, and says so.
    make_project no_allegro "" "$version REQUIRED COMPONENTS effects" </dev/null
    refused no_allegro "needs Allegro 4" "${no_pkgconfig[@]}"

@@ -297,6 +297,12 @@ check_contents() {
 }
 lib=/usr/lib/$multiarch
 doc() { echo "/usr/share/doc/$1/copyright /usr/share/doc/$1/changelog.Debian.gz"; }
+# The examples' source a -dev package holds: examples <package> <file>...
+examples() {
+   local p=$1 f
+   shift
+   for f in "$@"; do echo "/usr/share/doc/$p/examples/$f"; done
+}
 reference=/usr/share/doc/libtubefx-core-dev/effects.md
 # shellcheck disable=SC2046
 check_contents "$core_runtime" "$lib/libtubefx-core.so.$soversion" "$lib/libtubefx-core.so.$upstream" \
@@ -306,14 +312,17 @@ check_contents libtubefx-core-dev "$lib"/libtubefx-core.so "$lib"/libtubefx-core
    /usr/include/tubefx/version.h "$lib"/pkgconfig/tubefx-core.pc "$lib"/cmake/tubefx/tubefxConfig.cmake \
    "$lib"/cmake/tubefx/tubefxConfigVersion.cmake "$lib"/cmake/tubefx/tubefx-core-targets.cmake \
    "$lib/cmake/tubefx/tubefx-core-targets-*.cmake" /usr/share/man/man3/tubefx.3.gz "$reference" \
-   "/usr/share/doc/libtubefx-core-dev/gallery/*.png" $(doc libtubefx-core-dev) -- "/usr/share/man/man3/*.3.gz" \
-   "/usr/share/doc/libtubefx-core-dev/*.md" "/usr/share/doc/libtubefx-core-dev/*.png"
+   "/usr/share/doc/libtubefx-core-dev/gallery/*.png" $(doc libtubefx-core-dev) \
+   $(examples libtubefx-core-dev sdl2/main.c sdl2/CMakeLists.txt allegro5/main.c bands/main.c common/scene.c) -- "/usr/share/man/man3/*.3.gz" \
+   "/usr/share/doc/libtubefx-core-dev/*.md" "/usr/share/doc/libtubefx-core-dev/*.png" \
+   "/usr/share/doc/libtubefx-core-dev/examples/*"
 # shellcheck disable=SC2046
 check_contents "$layer_runtime" "$lib/libtubefx.so.$soversion" "$lib/libtubefx.so.$upstream" $(doc "$layer_runtime")
 # shellcheck disable=SC2046
 check_contents libtubefx-dev "$lib"/libtubefx.so "$lib"/libtubefx.a /usr/include/tubefx/effects.h \
    "$lib"/pkgconfig/tubefx.pc "$lib"/cmake/tubefx/tubefx-effects-targets.cmake \
-   "$lib/cmake/tubefx/tubefx-effects-targets-*.cmake" $(doc libtubefx-dev) -- "/usr/share/man/man3/*.3.gz"
+   "$lib/cmake/tubefx/tubefx-effects-targets-*.cmake" $(doc libtubefx-dev) \
+   $(examples libtubefx-dev CMakeLists.txt tubefx_example.c) -- "/usr/share/man/man3/*.3.gz"
 
 # ---- the shared libraries' packages ------------------------------------------------------
 

@@ -1,5 +1,5 @@
-// The core's own small functions: the blends' external definitions, the
-// version, the SIMD path in force and sub-views.
+// The core's own small functions: the external definitions of the blends
+// and the pixel helpers, the version, the SIMD path in force and sub-views.
 
 // The one external definition of each; the header's inline bodies stay out.
 #define TUBEFX_NO_INLINE_BLENDS
@@ -21,6 +21,58 @@ uint32_t tubefx_blend32(uint32_t a, uint32_t b, int weight)
 {
    const uint32_t s = static_cast<uint32_t>(scale8(weight));
    return blend_scaled32(a, b, s);
+}
+
+// Only the low 8 bits of a channel count: the top 5 or 6 of them go into
+// the 5-6-5 field.
+uint16_t tubefx_rgb16(int r, int g, int b)
+{
+   const auto channel = [](int v) { return static_cast<uint32_t>(v) & 0xFFu; };
+   return static_cast<uint16_t>((channel(r) >> 3) << 11 | (channel(g) >> 2) << 5 | channel(b) >> 3);
+}
+
+uint32_t tubefx_rgb32(int r, int g, int b)
+{
+   const auto channel = [](int v) { return static_cast<uint32_t>(v) & 0xFFu; };
+   return channel(r) << 16 | channel(g) << 8 | channel(b);
+}
+
+// A field of `bits` bits widened to 8 by repeating its bits below it: the
+// field shifted to the top, then its top bits again below (bits >= 4, so
+// one copy fills what is left).
+static int widen(uint32_t field, int bits)
+{
+   return static_cast<int>(field << (8 - bits) | field >> (2 * bits - 8));
+}
+
+int tubefx_red16(uint16_t c)
+{
+   return widen(uint32_t{c} >> 11 & 31u, 5);
+}
+
+int tubefx_green16(uint16_t c)
+{
+   return widen(uint32_t{c} >> 5 & 63u, 6);
+}
+
+int tubefx_blue16(uint16_t c)
+{
+   return widen(uint32_t{c} & 31u, 5);
+}
+
+int tubefx_red32(uint32_t c)
+{
+   return static_cast<int>(c >> 16 & 0xFFu);
+}
+
+int tubefx_green32(uint32_t c)
+{
+   return static_cast<int>(c >> 8 & 0xFFu);
+}
+
+int tubefx_blue32(uint32_t c)
+{
+   return static_cast<int>(c & 0xFFu);
 }
 
 const char *tubefx_version(void)
