@@ -9,8 +9,9 @@
 #   bench    the benchmarks (bench/): tubefx_X, or X where effects.h declares
 #            it, the same routine on a bitmap's rows
 # A routine stays out of a list only by name in the exemptions below, each
-# with its reason; an exemption of a routine that is in the list, or that
-# core.h does not declare, is an error too.
+# with its reason (a line may name several routines, joined by commas); an
+# exemption of a routine that is in the list, or that core.h does not
+# declare, is an error too.
 #
 #   routine_lists.sh <source dir>
 set -euo pipefail
@@ -23,7 +24,6 @@ checked     tubefx_version             takes nothing to check
 checked     tubefx_simd_path           takes nothing to check
 checked     tubefx_blend16             two pixels and a weight: every value is taken
 checked     tubefx_blend32             two pixels and a weight: every value is taken
-checked     tubefx_sub_view            cuts any rectangle to the view: no precondition of its own
 page        tubefx_blend16             the single-pixel blend that every panel'"'"'s routine is made of
 page        tubefx_blend32             the single-pixel blend that every panel'"'"'s routine is made of
 page        tubefx_corner_fade_rows16  the band form: its pixels are the corner fade'"'"'s, which its panel shows
@@ -34,6 +34,11 @@ page        tubefx_splat16             one splat: the splat panel draws with the
 page        tubefx_splat32             one splat: the splat panel draws with the batch form, the same splats
 bench       tubefx_version             a constant string: nothing to time
 bench       tubefx_simd_path           a value chosen once: nothing to time
+checked     tubefx_rgb16,tubefx_rgb32  a colour'"'"'s channels: every value is taken
+checked     tubefx_red16,tubefx_green16,tubefx_blue16,tubefx_red32,tubefx_green32,tubefx_blue32 a pixel: every value is taken
+page        tubefx_red16,tubefx_green16,tubefx_blue16,tubefx_red32,tubefx_green32,tubefx_blue32 the page makes its colours (tubefx_rgb16/32) and shows pixels: it never takes one apart
+bench       tubefx_rgb16,tubefx_rgb32  a few shifts on one colour, inline: nothing to time
+bench       tubefx_red16,tubefx_green16,tubefx_blue16,tubefx_red32,tubefx_green32,tubefx_blue32 a few shifts on one pixel, inline: nothing to time
 '
 
 failed=0
@@ -61,7 +66,8 @@ in_list() {
 }
 
 exempt() {
-   awk -v list="$1" -v r="$2" '$1 == list && $2 == r { found = 1 } END { exit !found }' <<<"$exemptions"
+   awk -v list="$1" -v r="$2" '$1 == list { n = split($2, names, ","); for (i = 1; i <= n; i++) if (names[i] == r) found = 1 }
+                               END { exit !found }' <<<"$exemptions"
 }
 
 for list in checked guide page bench; do
@@ -75,9 +81,11 @@ for list in checked guide page bench; do
    done
    [ ${#missing[@]} -eq 0 ] || fail "the $list list lacks ${missing[*]} (add it there, or an exemption with its reason here)"
 done
-while read -r list r _; do
+while read -r list names _; do
    [ -n "$list" ] || continue
-   grep -qx -- "$r" <<<"$routines" || fail "the exemption of $r from the $list list names no routine of core.h"
+   for r in ${names//,/ }; do
+      grep -qx -- "$r" <<<"$routines" || fail "the exemption of $r from the $list list names no routine of core.h"
+   done
 done <<<"$exemptions"
 
 [ "$failed" -eq 0 ] &&
