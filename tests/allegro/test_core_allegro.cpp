@@ -289,9 +289,7 @@ TEST(core_allegro, every_routine_of_both_has_its_case)
 
 TEST(core_allegro, each_wrapper_is_the_core_on_the_same_pixels)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (const wrapper_case &c : wrapper_cases)
       for (int kind = 0; kind < k_count; kind++)
          for (int round = 0; round < 4; round++) {
@@ -329,9 +327,7 @@ TEST(core_allegro, blends_are_the_core_blends)
 {
    int (*volatile blend16_called)(int, int, int) = blend16;
    int (*volatile blend32_called)(int, int, int) = blend32;
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int weights[] = {0, 1, 16, 22, 30, 31, 32, 128, 254, 255, 256, -1, 1000, INT_MAX, INT_MIN};
    for (int i = 0; i < 5000; i++) {
       const int a = int(biased16(rng, true)), b = int(biased16(rng, true));
@@ -420,9 +416,7 @@ TEST_F(core_allegro_pixels, channels16_are_getr16_getg16_getb16_for_every_pixel)
 TEST_F(core_allegro_pixels, channels32_are_getr32_getg32_getb32_for_every_pixel)
 {
    int (*volatile called[3])(uint32_t) = {tubefx_red32, tubefx_green32, tubefx_blue32};
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (uint32_t low = 0; low <= 0xFFFFFF; low++) {
       const uint32_t c = low | uint32_t(rng() & 0xFF) << 24;
       const int want[3] = {getr32(int(c)), getg32(int(c)), getb32(int(c))};

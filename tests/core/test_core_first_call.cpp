@@ -26,9 +26,7 @@ struct thread_case {
 
 TEST(core_first_call, from_many_threads_at_once)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    std::vector<thread_case> cases(thread_count);
    for (thread_case &c : cases) {
       c.dst16 = make_canvas(16, w, h, shape_padded, rng);

@@ -151,9 +151,7 @@ TEST(core_pixels, channels16_of_every_pixel)
 // top byte 0.
 TEST(core_pixels, channels32_of_every_pixel)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (uint32_t low = 0; low <= 0xFFFFFF; low++) {
       const uint32_t c = low | uint32_t(rng() & 0xFF) << 24;
       const rgb want = channels32(c);

@@ -168,11 +168,8 @@ uint32_t random_colour(rng_t &rng, int depth)
 // every pixel of the view, nothing outside it.
 TEST(core_splat, each_splat_is_the_recipe)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int depth : {16, 32})
          for (int shape = 0; shape < shape_count; shape++)
             for (int i = 0; i < 12; i++) {
@@ -245,11 +242,8 @@ TEST(core_splat, clip_of_int_min_refuses_every_splat_and_line)
             xy.push_back(p[0] + float(i));
             xy.push_back(p[1] + float(k));
          }
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int depth : {16, 32}) {
          const ptrdiff_t pitch = ptrdiff_t(w + pad) * (depth / 8);
          guarded_buffer buf = make_buffer(depth, size_t(pitch) * rows, rng);
@@ -275,11 +269,8 @@ TEST(core_splat, clip_of_int_min_refuses_every_splat_and_line)
 // path; the positions are only read.
 TEST(core_splat, splats_are_single_splats_in_order)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int depth : {16, 32})
          for (int n = -2; n <= max_row_width; n++) {
             const int w = 1 + int(rng() % 16), h = 1 + int(rng() % 12), shape = (n + 2) % shape_count;
@@ -315,11 +306,8 @@ TEST(core_splat, splats_are_single_splats_in_order)
 // lengths (16-bit splats once, 32-bit draws nothing).
 TEST(core_splat, line_is_the_splats_of_its_recipe)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int depth : {16, 32})
          for (int shape = 0; shape < shape_count; shape++)
             for (int i = 0; i < 16; i++) {
@@ -394,9 +382,7 @@ TEST(core_splat, rows_beyond_32_bit_offsets)
    void *mem = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
    if (mem == MAP_FAILED)
       GTEST_SKIP() << "cannot map 3 GiB of address space";
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    unsigned char *base = static_cast<unsigned char *>(mem);
    for (int depth : {16, 32})
       for (ptrdiff_t pitch : {ptrdiff_t(1) << 30, -(ptrdiff_t(1) << 30) - 64, (ptrdiff_t(5) << 28) + 4}) {
@@ -405,8 +391,7 @@ TEST(core_splat, rows_beyond_32_bit_offsets)
          const tubefx_view v = {base + top, pitch, w, h, depth};
          fill_view(v, rng);
          const bounds b = bounds_of(v, nullptr);
-         for (int path : simd_paths()) {
-            path_scope scope(path);
+         for (int path : each_path()) {
             SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit, pitch " +
                          std::to_string(pitch));
             std::vector<uint32_t> want = view_pixels(v);

@@ -142,7 +142,23 @@ inline void check_array(const char *routine, const char *arg, const void *p, int
 #define CHECK_ANY_VIEW(v) tubefx::check_any_view(__func__, #v, (v))
 #define CHECK_RECT(r) tubefx::check_rect(__func__, #r, (r))
 
-#else
+#endif
+
+// A crossfade's three views, of its depth: tubefx_corner_fade16 takes its
+// size from src1, tubefx_corner_fade32 from dst, and the other two views must
+// be at least as large.
+#define CHECK_FADE16(dst, src1, src2) \
+   (CHECK_VIEW(src1, 16), \
+    CHECK_VIEW_SIZED(dst, 16, (src1)->w, (src1)->h, "src1", "dst and src2 at least as large as src1"), \
+    CHECK_VIEW_SIZED(src2, 16, (src1)->w, (src1)->h, "src1", "dst and src2 at least as large as src1"))
+#define CHECK_FADE32(dst, src1, src2) \
+   (CHECK_VIEW(dst, 32), \
+    CHECK_VIEW_SIZED(src1, 32, (dst)->w, (dst)->h, "dst", "src1 and src2 at least as large as dst"), \
+    CHECK_VIEW_SIZED(src2, 32, (dst)->w, (dst)->h, "dst", "src1 and src2 at least as large as dst"))
+// The three arrays of a row sampler: n values each.
+#define CHECK_SAMPLE_ARRAYS(xs, ys, out, n) (CHECK_ARRAY(xs, n), CHECK_ARRAY(ys, n), CHECK_ARRAY(out, n))
+
+#ifndef TUBEFX_CHECKED
 
 #define CHECK_VIEW(v, depth) ((void)0)
 #define CHECK_VIEW_SIZED(v, depth, w, h, of, needs) ((void)0)

@@ -70,17 +70,17 @@ void core_tint16(const picture &src, const picture &dst, uint32_t colour, int le
 void core_tint32(const picture &src, const picture &dst, uint32_t colour, int level);
 void core_smear_rows16(const picture &p, int level);
 void core_smear_rows32(const picture &p, int level);
-// Over w x h.
-void core_corner_fade16(const picture &dst, const picture &src1, const picture &src2, int w, int h,
-                              int top_left, int top_right, int bottom_right, int bottom_left);
-void core_corner_fade32(const picture &dst, const picture &src1, const picture &src2, int w, int h,
-                              int top_left, int top_right, int bottom_right, int bottom_left);
-// Rows y0 .. y1 - 1 (0 <= y0 <= y1 <= h) of what core_corner_fade16 / 32 over w x h
+// Over src1's w x h (16-bit) or dst's (32-bit).
+void core_corner_fade16(const picture &dst, const picture &src1, const picture &src2, int top_left, int top_right,
+                        int bottom_right, int bottom_left);
+void core_corner_fade32(const picture &dst, const picture &src1, const picture &src2, int top_left, int top_right,
+                        int bottom_right, int bottom_left);
+// Rows y0 .. y1 - 1 (0 <= y0 <= y1 <= h) of what core_corner_fade16 / 32
 // give, nothing else written: the band form.
-void core_corner_fade_rows16(const picture &dst, const picture &src1, const picture &src2, int w, int h,
-                                   int top_left, int top_right, int bottom_right, int bottom_left, int y0, int y1);
-void core_corner_fade_rows32(const picture &dst, const picture &src1, const picture &src2, int w, int h,
-                                   int top_left, int top_right, int bottom_right, int bottom_left, int y0, int y1);
+void core_corner_fade_rows16(const picture &dst, const picture &src1, const picture &src2, int top_left,
+                             int top_right, int bottom_right, int bottom_left, int y0, int y1);
+void core_corner_fade_rows32(const picture &dst, const picture &src1, const picture &src2, int top_left,
+                             int top_right, int bottom_right, int bottom_left, int y0, int y1);
 uint16_t core_sample_wrap16(const picture &p, float x, float y);
 uint32_t core_sample_wrap32(const picture &p, float x, float y);
 void core_sample_wrap_row16(const picture &p, const float *xs, const float *ys, int n, uint16_t *out);

@@ -376,28 +376,37 @@ bool tint_row32_simd(const uint32_t *a, uint32_t colour, uint32_t *out, int n, u
    return true;
 }
 
-bool fade_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step)
+namespace {
+
+// out[x] = blend(a[x], b[x], (v + x * step) >> 16) for x < n, both pixel
+// sizes, where every whole weight of the row lies within the blend's range.
+template <class T>
+bool fade_row_simd(const T *a, const T *b, T *out, int n, uint32_t v, uint32_t step)
 {
    const int path = simd_path();
-   if (path == simd_none || n <= 0 || !weights_within(v, step, n, 31))
+   if (path == simd_none || n <= 0 || !weights_within(v, step, n, sizeof(T) == 2 ? 31 : 255))
       return false;
    int x = 0;
-   if (!reads_back(out, a, n) && !reads_back(out, b, n))
-      x = KERNEL(path, fade_row16, a, b, out, n, v, step);
+   if (!reads_back(out, a, n) && !reads_back(out, b, n)) {
+      if constexpr (sizeof(T) == 2)
+         x = KERNEL(path, fade_row16, a, b, out, n, v, step);
+      else
+         x = KERNEL(path, fade_row32, a, b, out, n, v, step);
+   }
    fade_pixels(a, b, out, x, n, v, step);
    return true;
 }
 
+}   // namespace
+
+bool fade_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step)
+{
+   return fade_row_simd(a, b, out, n, v, step);
+}
+
 bool fade_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step)
 {
-   const int path = simd_path();
-   if (path == simd_none || n <= 0 || !weights_within(v, step, n, 255))
-      return false;
-   int x = 0;
-   if (!reads_back(out, a, n) && !reads_back(out, b, n))
-      x = KERNEL(path, fade_row32, a, b, out, n, v, step);
-   fade_pixels(a, b, out, x, n, v, step);
-   return true;
+   return fade_row_simd(a, b, out, n, v, step);
 }
 
 bool smear_rows16_simd(const picture &p, uint32_t s)
