@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 uint64_t test_seed()
 {
    if (const char *s = std::getenv("TUBEFX_SEED"))
@@ -211,6 +213,21 @@ tubefx_view same_place(const tubefx_view &v, const guarded_buffer &from, const g
    tubefx_view out = v;
    out.pixels = const_cast<unsigned char *>(to.bytes()) + (static_cast<const unsigned char *>(v.pixels) - from.bytes());
    return out;
+}
+
+address_span::address_span(size_t bytes)
+{
+   void *mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+   if (mem != MAP_FAILED) {
+      base = static_cast<unsigned char *>(mem);
+      size = bytes;
+   }
+}
+
+address_span::~address_span()
+{
+   if (base)
+      munmap(base, size);
 }
 
 // ---- views of every shape ------------------------------------------------------------------
