@@ -233,7 +233,7 @@ std::string path_param_name(const ::testing::TestParamInfo<int> &info);
 #define ON_EACH_PATH(prefix) \
    INSTANTIATE_TEST_SUITE_P(prefix, on_path, ::testing::ValuesIn(family_paths()), path_param_name)
 // The widths that reach every head, body and tail of the row loops: 0 to two
-// 32-byte vectors of 16-bit pixels plus three.
+// 64-byte (AVX-512) vectors of 16-bit pixels plus three.
 const int max_row_width = 2 * 32 + 3;
 
 // ---- the checked build ------------------------------------------------------------------

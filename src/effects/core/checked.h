@@ -47,7 +47,7 @@ namespace tubefx {
    std::abort();
 }
 
-// v is a view of `depth` bits a pixel: the record and (unless it has no
+// v is a view of `depth` bits per pixel: the record and (unless it has no
 // pixels) its pixels non-null, its size not negative, its rows at least a
 // row of pixels apart and its pixels aligned to their size.
 inline void check_view(const char *routine, const char *arg, const tubefx_view *v, int depth)
