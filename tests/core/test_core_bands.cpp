@@ -161,9 +161,9 @@ const int dst_shapes[] = {shape_tight, shape_padded, shape_bottom_up, shape_sub_
 // A thread of its own for each band, the same ones for every case: started
 // once, handed each case's bands between two meetings at a barrier, ended
 // however the test leaves.  A fresh thread per band would be some 3,000 per
-// test; under qemu-user each costs milliseconds, and qemu 7.2 keeps about
-// 300 KB of every thread that has ended, which made this one program grow
-// to 0.9 GB.
+// test, and under qemu-user (the aarch64 run) each start costs milliseconds
+// and qemu 7.2 keeps about 300 KB of every thread that has ended: 0.9 GB for
+// this program.
 struct band_crew {
    std::barrier<> meeting{max_bands + 1};
    std::function<void(int)> band;   // band i of the case at hand; empty: stop
