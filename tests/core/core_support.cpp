@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include <sys/mman.h>
 
@@ -358,4 +359,13 @@ path_scope::path_scope(int path)
 path_scope::~path_scope()
 {
    tubefx::set_simd_path(tubefx::simd_best());
+}
+
+// ---- threads started together ----------------------------------------------------------
+
+void arrive_and_wait(start_line &line)
+{
+   line.waiting.fetch_sub(1, std::memory_order_acq_rel);
+   while (line.waiting.load(std::memory_order_acquire) > 0)
+      std::this_thread::yield();
 }

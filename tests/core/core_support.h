@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -235,6 +236,18 @@ std::string path_param_name(const ::testing::TestParamInfo<int> &info);
 // The widths that reach every head, body and tail of the row loops: 0 to two
 // 64-byte (AVX-512) vectors of 16-bit pixels plus three.
 const int max_row_width = 2 * 32 + 3;
+
+// ---- threads started together ----------------------------------------------------------
+// A start for threads that are to begin their work at once: each arrives and
+// then spins, yielding, until all have arrived.  None of them sleeps, so the
+// start waits on no wake-up, and the threads all go the moment the last one
+// arrives; a std::latch's sleepers are woken one by one, each only when the
+// scheduler comes to it, which on a loaded host (or in an emulator's threads)
+// spreads the start over milliseconds.
+struct start_line {
+   std::atomic<int> waiting;   // threads yet to arrive
+};
+void arrive_and_wait(start_line &line);
 
 // ---- the checked build ------------------------------------------------------------------
 // Whether the library is built checked (TUBEFX_CHECKED, from effects_private),
