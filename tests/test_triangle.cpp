@@ -444,7 +444,7 @@ TEST_F(oracle, rectangle_fills_with_corners_in_every_order)
          const auto corner = [&](int size) {
             switch (pick) {
             case 0: return biased_int(rng, -3, size + 2);
-            case 1: return biased_int(rng, INT_MIN, INT_MAX);
+            case 1: return any_int(rng);
             default: return biased_int(rng, 0, size - 1);
             }
          };

@@ -186,10 +186,10 @@ TEST(core_triangle, rectangle_fill_is_the_clipped_rectangle_both_corners_include
                clip.w = int(rng() % uint64_t(w - clip.x + 1)), clip.h = int(rng() % uint64_t(h - clip.y + 1));
             }
             const bool wide = rng() % 4 == 0;
-            const int x1 = wide ? biased_int(rng, INT_MIN, INT_MAX) : biased_int(rng, -3, w + 2);
-            const int x2 = wide ? biased_int(rng, INT_MIN, INT_MAX) : biased_int(rng, -3, w + 2);
-            const int y1 = wide ? biased_int(rng, INT_MIN, INT_MAX) : biased_int(rng, -3, h + 2);
-            const int y2 = wide ? biased_int(rng, INT_MIN, INT_MAX) : biased_int(rng, -3, h + 2);
+            const int x1 = wide ? any_int(rng) : biased_int(rng, -3, w + 2);
+            const int x2 = wide ? any_int(rng) : biased_int(rng, -3, w + 2);
+            const int y1 = wide ? any_int(rng) : biased_int(rng, -3, h + 2);
+            const int y2 = wide ? any_int(rng) : biased_int(rng, -3, h + 2);
             const uint32_t colour = uint32_t(rng());
             std::vector<uint32_t> want = view_pixels(c.view);
             const int64_t lx = std::min(x1, x2), hx = std::max(x1, x2), ly = std::min(y1, y2), hy = std::max(y1, y2);

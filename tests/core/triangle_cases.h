@@ -22,6 +22,16 @@ inline float uniform_float(rng_t &rng, float lo, float hi)
    return lo + (hi - lo) * t;
 }
 
+// Any int, INT_MIN and INT_MAX a quarter of the time each.
+inline int any_int(rng_t &rng)
+{
+   switch (rng() & 3) {
+   case 0: return INT32_MIN;
+   case 1: return INT32_MAX;
+   default: return static_cast<int32_t>(static_cast<uint32_t>(rng()));
+   }
+}
+
 // A coordinate in [lo, hi]: sub-pixel, whole, or half a pixel off a whole one
 // (where the 16.16 rounding ties), about a third each.
 inline float coordinate(rng_t &rng, float lo, float hi)
