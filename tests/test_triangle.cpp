@@ -19,11 +19,13 @@
 #include "triangle_hashes.h"
 #include "tube.h"
 
-static_assert(TUBEFX_PTEX == POLYTYPE_PTEX && TUBEFX_ATEX == POLYTYPE_ATEX && TUBEFX_PTEX_LIT == POLYTYPE_PTEX_LIT &&
-              TUBEFX_ATEX_LIT == POLYTYPE_ATEX_LIT);
+static_assert(TUBEFX_PTEX == POLYTYPE_PTEX && TUBEFX_ATEX == POLYTYPE_ATEX &&
+              TUBEFX_PTEX_LIT == POLYTYPE_PTEX_LIT && TUBEFX_ATEX_LIT == POLYTYPE_ATEX_LIT);
 static_assert(sizeof(tubefx_vertex) == sizeof(V3D_f) && offsetof(tubefx_vertex, x) == offsetof(V3D_f, x) &&
-              offsetof(tubefx_vertex, y) == offsetof(V3D_f, y) && offsetof(tubefx_vertex, z) == offsetof(V3D_f, z) &&
-              offsetof(tubefx_vertex, u) == offsetof(V3D_f, u) && offsetof(tubefx_vertex, v) == offsetof(V3D_f, v) &&
+              offsetof(tubefx_vertex, y) == offsetof(V3D_f, y) &&
+              offsetof(tubefx_vertex, z) == offsetof(V3D_f, z) &&
+              offsetof(tubefx_vertex, u) == offsetof(V3D_f, u) &&
+              offsetof(tubefx_vertex, v) == offsetof(V3D_f, v) &&
               offsetof(tubefx_vertex, c) == offsetof(V3D_f, c));
 
 // The library's trans blenders, which its lit scanlines call (internal,
@@ -38,11 +40,11 @@ const bool library_is_oracle = true;
 #else
 const bool library_is_oracle = false;
 #endif
-#define NEED_ORACLE()                                                                                     \
-   do {                                                                                                   \
-      if (!library_is_oracle)                                                                             \
-         GTEST_SKIP() << "Allegro's triangles are the oracle on amd64 only (its arm64 build fuses "       \
-                         "multiply-adds); test_core_triangle checks our pixels here";                     \
+#define NEED_ORACLE() \
+   do { \
+      if (!library_is_oracle) \
+         GTEST_SKIP() << "Allegro's triangles are the oracle on amd64 only (its arm64 build fuses " \
+                         "multiply-adds); test_core_triangle checks our pixels here"; \
    } while (0)
 
 // makecol16 and makecol32 in the core's layouts (5-6-5 red on top, 8-8-8):
@@ -95,7 +97,8 @@ void set_clip(BITMAP *b, const tubefx_rect *clip)
 // A bitmap pair, the library's and ours, of the same pixels.
 struct pair_of {
    BITMAP *lib, *ours;
-   pair_of(int depth, int w, int h) : lib(create_bitmap_ex(depth, w, h)), ours(create_bitmap_ex(depth, w, h)) {}
+   pair_of(int depth, int w, int h) : lib(create_bitmap_ex(depth, w, h)), ours(create_bitmap_ex(depth, w, h))
+   {}
    ~pair_of()
    {
       destroy_bitmap(lib);
@@ -226,8 +229,12 @@ TEST_F(oracle, clips_that_cut_every_edge)
 {
    NEED_ORACLE();
    const tubefx_vertex shapes[][3] = {
-      {{10.3f, 5.7f, 2.0f, 3.5f, 100.25f, 0}, {70.6f, 20.2f, 9.0f, 200.0f, 7.0f, 255}, {30.1f, 58.9f, 4.0f, -50.0f, 60.0f, 100}},
-      {{-20.5f, -10.0f, 1.5f, 0, 0, 40}, {90.0f, 30.5f, 30.0f, 511, 0, 230}, {40.0f, 75.0f, 7.0f, 0, 511, 88}},
+      {{10.3f, 5.7f, 2.0f, 3.5f, 100.25f, 0},
+       {70.6f, 20.2f, 9.0f, 200.0f, 7.0f, 255},
+       {30.1f, 58.9f, 4.0f, -50.0f, 60.0f, 100}},
+      {{-20.5f, -10.0f, 1.5f, 0, 0, 40},
+       {90.0f, 30.5f, 30.0f, 511, 0, 230},
+       {40.0f, 75.0f, 7.0f, 0, 511, 88}},
       {{5, 5, 1, 0, 0, 0}, {60, 5, 1, 64, 0, 128}, {5, 60, 1, 0, 64, 255}},
    };
    rng_t rng(7);
@@ -261,7 +268,8 @@ TEST_F(oracle, textures_of_every_power_of_two_shape)
 {
    NEED_ORACLE();
    const int sides[] = {1, 2, 4, 32, 256, 1024};
-   const tubefx_vertex t[3] = {{-3.25f, 2.5f, 3.0f, -700.5f, 33.0f, 20}, {150.5f, 40.0f, 1.0f, 900.0f, -1500.0f, 255},
+   const tubefx_vertex t[3] = {{-3.25f, 2.5f, 3.0f, -700.5f, 33.0f, 20},
+                               {150.5f, 40.0f, 1.0f, 900.0f, -1500.0f, 255},
                                {60.0f, 99.75f, 12.0f, 5.0f, 2047.5f, 150}};
    rng_t rng(11);
    for (int depth : {16, 32})
@@ -286,12 +294,14 @@ TEST_F(oracle, triangles_outside_and_far_off)
    NEED_ORACLE();
    const float far = 16384.0f;
    const tubefx_vertex shapes[][3] = {
-      {{-30, 5, 1, 0, 0, 9}, {-2, 20, 2, 50, 0, 9}, {-10, 40, 3, 0, 50, 9}},          // left
-      {{101, 5, 1, 0, 0, 9}, {130, 20, 2, 50, 0, 9}, {140, 40, 3, 0, 50, 9}},         // right
-      {{10, -30, 1, 0, 0, 9}, {50, -1, 2, 50, 0, 9}, {90, -20, 3, 0, 50, 9}},         // above
-      {{10, 80, 1, 0, 0, 9}, {50, 100, 2, 50, 0, 9}, {90, 81, 3, 0, 50, 9}},          // below
+      {{-30, 5, 1, 0, 0, 9}, {-2, 20, 2, 50, 0, 9}, {-10, 40, 3, 0, 50, 9}},              // left
+      {{101, 5, 1, 0, 0, 9}, {130, 20, 2, 50, 0, 9}, {140, 40, 3, 0, 50, 9}},             // right
+      {{10, -30, 1, 0, 0, 9}, {50, -1, 2, 50, 0, 9}, {90, -20, 3, 0, 50, 9}},             // above
+      {{10, 80, 1, 0, 0, 9}, {50, 100, 2, 50, 0, 9}, {90, 81, 3, 0, 50, 9}},              // below
       {{-far, -far, 1, 0, 0, 0}, {far, 0, 2, 4000, 0, 255}, {0, far, 3, 0, 4000, 128}},   // around it all
-      {{-far, 30, 1, 0, 0, 0}, {far + 100, 31, 2, 3000, 0, 255}, {50, 32.5f, 3, 0, 10, 128}},   // a long sliver
+      {{-far, 30, 1, 0, 0, 0},
+       {far + 100, 31, 2, 3000, 0, 255},
+       {50, 32.5f, 3, 0, 10, 128}},   // a long sliver
       {{50, -far, 1.5f, 0, 0, 0}, {51, far + 80, 2, 0, 3000, 255}, {49.5f, 40, 9, 20, 10, 128}},
       {{-far, -far, 1, 0, 0, 0}, {-far + 1, -far, 2, 10, 0, 255}, {-far, -far + 1, 3, 0, 10, 128}},
    };
@@ -307,11 +317,12 @@ TEST_F(oracle, triangles_outside_and_far_off)
                   BITMAP *texture = create_bitmap_ex(depth, 128, 64);
                   fill_case_pixels(texture->line[0], depth, 128, 64, rng);
                   const int *o = vertex_orders[order];
-                  draw_both(p, texture, &clip, type, &s[o[0]], &s[o[1]], &s[o[2]], light_of(depth, 0, 0, 255));
+                  draw_both(p, texture, &clip, type, &s[o[0]], &s[o[1]], &s[o[2]],
+                            light_of(depth, 0, 0, 255));
                   destroy_bitmap(texture);
                   ASSERT_TRUE(same_bitmap(p.ours, p.lib))
-                     << depth << "-bit " << triangle_type_name(type) << ", shape " << (&s - shapes) << ", order "
-                     << order << ", clip (" << clip.x << ", " << clip.y << ")";
+                     << depth << "-bit " << triangle_type_name(type) << ", shape " << (&s - shapes)
+                     << ", order " << order << ", clip (" << clip.x << ", " << clip.y << ")";
                }
 }
 
@@ -333,19 +344,20 @@ TEST_F(oracle, middle_vertex_on_the_long_edge)
       for (int type : triangle_types)
          for (const auto &s : shapes)
             for (int order = 0; order < 6; order++) {
-               const tubefx_vertex v[3] = {{s[0], s[1], 1, 0, 0, 0}, {s[2], s[3], 2, 30, 40, 100},
-                                           {s[4], s[5], 3, 60, 10, 200}};
+               const tubefx_vertex v[3] = {
+                  {s[0], s[1], 1, 0, 0, 0}, {s[2], s[3], 2, 30, 40, 100}, {s[4], s[5], 3, 60, 10, 200}};
                pair_of p(depth, 200, 200);
                clear_to_color(p.lib, 0);
                clear_to_color(p.ours, 0);
                BITMAP *texture = create_bitmap_ex(depth, 64, 64);
                fill_case_pixels(texture->line[0], depth, 64, 64, rng);
                const int *o = vertex_orders[order];
-               draw_both(p, texture, nullptr, type, &v[o[0]], &v[o[1]], &v[o[2]], light_of(depth, 255, 255, 255));
+               draw_both(p, texture, nullptr, type, &v[o[0]], &v[o[1]], &v[o[2]],
+                         light_of(depth, 255, 255, 255));
                destroy_bitmap(texture);
                drawn += changed_count(p.lib);
-               ASSERT_TRUE(same_bitmap(p.ours, p.lib))
-                  << depth << "-bit " << triangle_type_name(type) << ", shape " << (&s - shapes) << ", order " << order;
+               ASSERT_TRUE(same_bitmap(p.ours, p.lib)) << depth << "-bit " << triangle_type_name(type)
+                                                       << ", shape " << (&s - shapes) << ", order " << order;
             }
    EXPECT_GT(drawn, 0);
 }
@@ -386,45 +398,53 @@ TEST_F(oracle, texture_that_is_the_destination)
 
 // At every light level, an ATEX_LIT pixel is the library's trans blender of
 // the texel the unlit triangle puts there toward the light colour: every
-// 16-bit texel, and 65536 random 32-bit ones.
+// 16-bit texel, and 65536 random 32-bit ones, on every SIMD path (rows of 256
+// pixels: the vector bodies' spans).
 TEST_F(oracle, lit_pixels_are_the_trans_blender_of_the_texel_at_every_level)
 {
    NEED_ORACLE();
    rng_t rng(17);
-   for (int depth : {16, 32}) {
-      BITMAP *texture = create_bitmap_ex(depth, 256, 256);
-      for (int i = 0; i < 65536; i++)
-         put_px(texture, i & 255, i >> 8, depth == 16 ? uint32_t(i) : biased32(rng));
-      const tubefx_view tex = view_of(texture);
-      BITMAP *unlit = create_bitmap_ex(depth, 256, 256), *lit = create_bitmap_ex(depth, 256, 256);
-      const tubefx_view unlit_view = view_of(unlit), lit_view = view_of(lit);
-      for (uint32_t light : {light_of(depth, 255, 255, 255), light_of(depth, 0, 0, 0), light_of(depth, 90, 33, 200)})
-         for (int level = 0; level < 256; level++) {
-            const tubefx_vertex q[4] = {{0, 0, 1, 0, 0, level}, {256, 0, 1, 256, 0, level},
-                                        {256, 256, 1, 256, 256, level}, {0, 256, 1, 0, 256, level}};
-            for (const tubefx_view *v : {&unlit_view, &lit_view}) {
-               const int type = v == &unlit_view ? TUBEFX_ATEX : TUBEFX_ATEX_LIT;
-               if (depth == 16) {
-                  tubefx_triangle16(v, &tex, nullptr, type, &q[0], &q[1], &q[2], light);
-                  tubefx_triangle16(v, &tex, nullptr, type, &q[0], &q[2], &q[3], light);
-               } else {
-                  tubefx_triangle32(v, &tex, nullptr, type, &q[0], &q[1], &q[2], light);
-                  tubefx_triangle32(v, &tex, nullptr, type, &q[0], &q[2], &q[3], light);
+   for (int path : simd_paths())
+      for (int depth : {16, 32}) {
+         path_scope scope(path);
+         SCOPED_TRACE(simd_name(path));
+         BITMAP *texture = create_bitmap_ex(depth, 256, 256);
+         for (int i = 0; i < 65536; i++)
+            put_px(texture, i & 255, i >> 8, depth == 16 ? uint32_t(i) : biased32(rng));
+         const tubefx_view tex = view_of(texture);
+         BITMAP *unlit = create_bitmap_ex(depth, 256, 256), *lit = create_bitmap_ex(depth, 256, 256);
+         const tubefx_view unlit_view = view_of(unlit), lit_view = view_of(lit);
+         for (uint32_t light :
+              {light_of(depth, 255, 255, 255), light_of(depth, 0, 0, 0), light_of(depth, 90, 33, 200)})
+            for (int level = 0; level < 256; level++) {
+               const tubefx_vertex q[4] = {{0, 0, 1, 0, 0, level},
+                                           {256, 0, 1, 256, 0, level},
+                                           {256, 256, 1, 256, 256, level},
+                                           {0, 256, 1, 0, 256, level}};
+               for (const tubefx_view *v : {&unlit_view, &lit_view}) {
+                  const int type = v == &unlit_view ? TUBEFX_ATEX : TUBEFX_ATEX_LIT;
+                  if (depth == 16) {
+                     tubefx_triangle16(v, &tex, nullptr, type, &q[0], &q[1], &q[2], light);
+                     tubefx_triangle16(v, &tex, nullptr, type, &q[0], &q[2], &q[3], light);
+                  } else {
+                     tubefx_triangle32(v, &tex, nullptr, type, &q[0], &q[1], &q[2], light);
+                     tubefx_triangle32(v, &tex, nullptr, type, &q[0], &q[2], &q[3], light);
+                  }
                }
+               for (int y = 0; y < 256; y++)
+                  for (int x = 0; x < 256; x++) {
+                     const uint32_t t = get_px(unlit, x, y);
+                     const uint32_t want = depth == 16
+                                              ? uint32_t(_blender_trans16(t, light, unsigned(level)) & 0xFFFF)
+                                              : uint32_t(_blender_trans24(t, light, unsigned(level)));
+                     ASSERT_EQ(get_px(lit, x, y), want) << depth << "-bit texel " << hex(t) << ", light "
+                                                        << hex(light) << ", level " << level;
+                  }
             }
-            for (int y = 0; y < 256; y++)
-               for (int x = 0; x < 256; x++) {
-                  const uint32_t t = get_px(unlit, x, y);
-                  const uint32_t want = depth == 16 ? uint32_t(_blender_trans16(t, light, unsigned(level)) & 0xFFFF)
-                                                    : uint32_t(_blender_trans24(t, light, unsigned(level)));
-                  ASSERT_EQ(get_px(lit, x, y), want)
-                     << depth << "-bit texel " << hex(t) << ", light " << hex(light) << ", level " << level;
-               }
-         }
-      destroy_bitmap(texture);
-      destroy_bitmap(unlit);
-      destroy_bitmap(lit);
-   }
+         destroy_bitmap(texture);
+         destroy_bitmap(unlit);
+         destroy_bitmap(lit);
+      }
 }
 
 // ---- the rectangle fill -------------------------------------------------------------------
@@ -458,7 +478,8 @@ TEST_F(oracle, rectangle_fills_with_corners_in_every_order)
          const uint32_t colour = depth == 16 ? uint32_t(rng() & 0xFFFF) : uint32_t(rng());
          const int xs[2] = {x1, x2}, ys[2] = {y1, y2};
          for (int order = 0; order < 4; order++) {
-            const int ax = xs[order & 1], bx = xs[1 - (order & 1)], ay = ys[order >> 1], by = ys[1 - (order >> 1)];
+            const int ax = xs[order & 1], bx = xs[1 - (order & 1)], ay = ys[order >> 1],
+                      by = ys[1 - (order >> 1)];
             set_clip(p.lib, clipped ? &clip : nullptr);
             rectfill(p.lib, ax, ay, bx, by, int(colour));
             const tubefx_view dst = view_of(p.ours);
@@ -467,9 +488,9 @@ TEST_F(oracle, rectangle_fills_with_corners_in_every_order)
             else
                tubefx_rectfill32(&dst, clipped ? &clip : nullptr, ax, ay, bx, by, colour);
             ASSERT_TRUE(same_bitmap(p.ours, p.lib))
-               << depth << "-bit, " << w << "x" << h << ", corners (" << ax << ", " << ay << ") (" << bx << ", " << by
-               << "), clip " << (clipped ? "" : "NULL ") << "(" << clip.x << ", " << clip.y << ") " << clip.w << "x"
-               << clip.h << ", colour " << hex(colour);
+               << depth << "-bit, " << w << "x" << h << ", corners (" << ax << ", " << ay << ") (" << bx
+               << ", " << by << "), clip " << (clipped ? "" : "NULL ") << "(" << clip.x << ", " << clip.y
+               << ") " << clip.w << "x" << clip.h << ", colour " << hex(colour);
          }
       }
 }
@@ -505,41 +526,45 @@ void draw_tube_core(const tubefx_view &dst, const tubefx_view &texture, uint32_t
 // The demo's own draw_tube (rectfill and triangle3d_f) against the core's,
 // frame after frame on the same buffers, never cleared, as the demo draws
 // them: the first 300 frames and stretches from far later.  At 32 bits too,
-// where the library's 32-bit scanlines draw the same vertices.
+// where the library's 32-bit scanlines draw the same vertices; on every
+// SIMD path (the long lit spans have vector bodies).
 TEST_F(oracle, the_demos_frames)
 {
    NEED_ORACLE();
    rng_t rng(19);
-   for (int depth : {16, 32}) {
-      pair_of p(depth, 320, 200);
-      p.fill(rng);
-      BITMAP *texture = create_bitmap_ex(depth, 512, 512);
-      fill_case_pixels(texture->line[0], depth, 512, 512, rng);
-      const tubefx_view dst = view_of(p.ours), tex = view_of(texture);
-      set_clip(p.lib, nullptr);
-      set_light(depth, light_of(depth, 255, 255, 255));
-      init_tube();
-      anim_time = 0;
-      u_scroll = 0;
-      int frame = 0;
-      for (int stretch : {0, 10000, 999000}) {
-         while (frame < stretch) {
-            update_tube();
-            frame++;
+   for (int path : simd_paths())
+      for (int depth : {16, 32}) {
+         path_scope scope(path);
+         SCOPED_TRACE(simd_name(path));
+         pair_of p(depth, 320, 200);
+         p.fill(rng);
+         BITMAP *texture = create_bitmap_ex(depth, 512, 512);
+         fill_case_pixels(texture->line[0], depth, 512, 512, rng);
+         const tubefx_view dst = view_of(p.ours), tex = view_of(texture);
+         set_clip(p.lib, nullptr);
+         set_light(depth, light_of(depth, 255, 255, 255));
+         init_tube();
+         anim_time = 0;
+         u_scroll = 0;
+         int frame = 0;
+         for (int stretch : {0, 10000, 999000}) {
+            while (frame < stretch) {
+               update_tube();
+               frame++;
+            }
+            for (int n = 0; n < (stretch == 0 ? 300 : 60); n++) {
+               update_tube();
+               frame++;
+               // draw_tube's makecol(255, 255, 255) at the bitmap's depth.
+               set_color_depth(depth);
+               draw_tube(p.lib, texture);
+               set_color_depth(16);
+               draw_tube_core(dst, tex, light_of(depth, 255, 255, 255));
+               ASSERT_TRUE(same_bitmap(p.ours, p.lib)) << depth << "-bit frame " << frame;
+            }
          }
-         for (int n = 0; n < (stretch == 0 ? 300 : 60); n++) {
-            update_tube();
-            frame++;
-            // draw_tube's makecol(255, 255, 255) at the bitmap's depth.
-            set_color_depth(depth);
-            draw_tube(p.lib, texture);
-            set_color_depth(16);
-            draw_tube_core(dst, tex, light_of(depth, 255, 255, 255));
-            ASSERT_TRUE(same_bitmap(p.ours, p.lib)) << depth << "-bit frame " << frame;
-         }
+         destroy_bitmap(texture);
       }
-      destroy_bitmap(texture);
-   }
 }
 
 // The recorded frame drawn by the demo's draw_tube (rectfill and
@@ -553,7 +578,8 @@ TEST_F(oracle, recorded_tube_frame_hashes_are_the_librarys)
       fill_case_pixels(dst->line[0], depth, 320, 200, rng);
       fill_case_pixels(texture->line[0], depth, 512, 512, rng);
       std::memcpy(tube_verts, recorded_tube_vertices, sizeof tube_verts);
-      ring_box = {recorded_tube_box.min_x, recorded_tube_box.min_y, recorded_tube_box.max_x, recorded_tube_box.max_y};
+      ring_box = {recorded_tube_box.min_x, recorded_tube_box.min_y, recorded_tube_box.max_x,
+                  recorded_tube_box.max_y};
       set_light(depth, light_of(depth, 255, 255, 255));
       set_color_depth(depth);
       clear_stack_below();
@@ -583,10 +609,10 @@ TEST_F(oracle, recorded_tube_vertices_are_update_tubes)
       for (int j = 0; j < 8; j++) {
          const V3D_f &got = tube_verts[i][j];
          const tubefx_vertex &want = recorded_tube_vertices[i][j];
-         EXPECT_TRUE(got.x == want.x && got.y == want.y && got.z == want.z && got.u == want.u && got.v == want.v &&
-                     got.c == want.c)
-            << "ring " << i << " vertex " << j << ": update_tube gives {" << std::hexfloat << got.x << ", " << got.y
-            << ", " << got.z << ", " << got.u << ", " << got.v << ", " << std::dec << got.c << "}";
+         EXPECT_TRUE(got.x == want.x && got.y == want.y && got.z == want.z && got.u == want.u &&
+                     got.v == want.v && got.c == want.c)
+            << "ring " << i << " vertex " << j << ": update_tube gives {" << std::hexfloat << got.x << ", "
+            << got.y << ", " << got.z << ", " << got.u << ", " << got.v << ", " << std::dec << got.c << "}";
       }
 }
 

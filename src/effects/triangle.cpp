@@ -16,6 +16,7 @@
 #endif
 
 #include "checked.h"
+#include "simd.h"
 
 #ifdef __clang__
 #pragma STDC FP_CONTRACT OFF
@@ -117,6 +118,23 @@ inline int fixed_ceil(int32_t f)
    return (f + 0xFFFF) >> 16;
 }
 
+// The vector spans: on the AVX2 and AVX-512 paths of x86-64 builds with
+// SIMD bodies.
+#if defined(TUBEFX_HAVE_SIMD) && (defined(__x86_64__) || defined(_M_X64))
+#define TRIANGLE_AVX2 1
+inline bool vector_spans()
+{
+   const int path = simd_path();
+   return path == simd_avx2 || path == simd_avx512;
+}
+#else
+#define TRIANGLE_AVX2 0
+inline bool vector_spans()
+{
+   return false;
+}
+#endif
+
 // ---- the light -------------------------------------------------------------------
 // A texel moved toward the light colour by the light level n (the whole part
 // of the interpolated level, any int), as the library's trans blenders do it
@@ -189,6 +207,7 @@ struct texels {
    ptrdiff_t pitch;
    uint32_t umask, vmask;
    int row_shift;
+   bool vector;   // the AVX2 affine spans may draw (packed rows, apart from the destination)
 };
 
 // The texel at the whole parts (bits 16 up) of the 16.16 positions u and v;
@@ -355,6 +374,36 @@ template <class T, bool Lit>
 void affine_span(T *d, int n, const values &s, const texels &texture, uint32_t light)
 {
    const texels t = texture;
+#if TRIANGLE_AVX2
+   // Lit spans of 32 pixels or more: there the blend's arithmetic outweighs
+   // the gathers, which on shorter spans and unlit ones cost more than the
+   // scalar loads.
+   if (Lit && t.vector && n >= 32) {
+      const affine_start a{static_cast<uint32_t>(s.u),  static_cast<uint32_t>(s.v),
+                           static_cast<uint32_t>(s.du), static_cast<uint32_t>(s.dv),
+                           static_cast<uint32_t>(s.c),  static_cast<uint32_t>(s.dc)};
+      const packed_texture p{t.base, t.umask, t.vmask, t.row_shift, (t.umask + 1) * (t.vmask + 1)};
+      int done;
+      if constexpr (sizeof(T) == 2)
+         done = affine_span16_avx2(d, n, a, p, Lit, light);
+      else
+         done = affine_span32_avx2(d, n, a, p, Lit, light);
+      if (done == n)
+         return;
+      if (done > 0) {
+         const uint32_t k = static_cast<uint32_t>(done);
+         values rest = s;
+         rest.u = static_cast<int32_t>(a.u + k * a.du);
+         rest.v = static_cast<int32_t>(a.v + k * a.dv);
+         rest.c = static_cast<int32_t>(a.c + k * a.dc);
+         if (t.row_shift >= 0)
+            affine_run<T, Lit, true>(d + done, n - done, rest, t, light);
+         else
+            affine_run<T, Lit, false>(d + done, n - done, rest, t, light);
+         return;
+      }
+   }
+#endif
    if (t.row_shift >= 0)
       affine_run<T, Lit, true>(d, n, s, t, light);
    else
@@ -401,8 +450,8 @@ void perspective_run(T *d, int n, const values &s, const texels &t, uint32_t lig
          v = add64(v, static_cast<int64_t>(static_cast<uint64_t>(dv) * 4));
       } else {
          for (int i = 0; i <= left; i++, d++) {
-            *d = shade<T, Lit>(texel_at<T, Packed>(t, u0 + uint32_t(i) * du32, v0 + uint32_t(i) * dv32), light,
-                               c + uint32_t(i) * dc);
+            *d = shade<T, Lit>(texel_at<T, Packed>(t, u0 + uint32_t(i) * du32, v0 + uint32_t(i) * dv32),
+                               light, c + uint32_t(i) * dc);
          }
       }
    }
@@ -518,21 +567,53 @@ void draw_triangle(const picture &dst, const texels &t, const clip_rect &c, cons
       set_row_steps<Persp, Lit>(row, at, *m, w);
 
    if (set_edge<Persp, Lit>(short_edge, a, m, c))
-      draw_rows<T, Persp, Lit>(dst, t, c, short_edge.top, short_edge.bottom, &long_edge, &short_edge, row, light);
+      draw_rows<T, Persp, Lit>(dst, t, c, short_edge.top, short_edge.bottom, &long_edge, &short_edge, row,
+                               light);
    if (set_edge<Persp, Lit>(short_edge, m, b, c))
-      draw_rows<T, Persp, Lit>(dst, t, c, short_edge.top, short_edge.bottom, &long_edge, &short_edge, row, light);
+      draw_rows<T, Persp, Lit>(dst, t, c, short_edge.top, short_edge.bottom, &long_edge, &short_edge, row,
+                               light);
+}
+
+// The bytes of a picture's w x h pixels (rows one pitch apart), as an
+// interval of addresses.
+struct byte_span {
+   uintptr_t lo, hi;
+};
+inline byte_span bytes_of(const picture &p, size_t pixel)
+{
+   const uintptr_t first = reinterpret_cast<uintptr_t>(p.base);
+   const ptrdiff_t last_row = p.h > 0 ? static_cast<ptrdiff_t>(p.h - 1) * p.pitch : 0;
+   const uintptr_t lo = last_row < 0 ? first - static_cast<uintptr_t>(-last_row) : first;
+   const uintptr_t hi =
+      (last_row < 0 ? first : first + static_cast<uintptr_t>(last_row)) + static_cast<uintptr_t>(p.w) * pixel;
+   return {lo, hi};
+}
+
+// Whether the texture's pixels lie apart from the destination's: a vector
+// span reads eight texels before it writes, where the pixel-by-pixel order
+// would see its own pixels when the two overlap.
+inline bool apart(const picture &dst, const picture &texture, size_t pixel)
+{
+   if (dst.line)
+      return false;
+   const byte_span a = bytes_of(dst, pixel), b = bytes_of(texture, pixel);
+   return a.hi <= b.lo || b.hi <= a.lo;
 }
 
 template <class T>
-void triangle(const picture &dst, const picture &texture, const clip_rect &c, int type, const tubefx_vertex &v1,
-              const tubefx_vertex &v2, const tubefx_vertex &v3, uint32_t light)
+void triangle(const picture &dst, const picture &texture, const clip_rect &c, int type,
+              const tubefx_vertex &v1, const tubefx_vertex &v2, const tubefx_vertex &v3, uint32_t light)
 {
    int shift = 0;
    while ((1 << shift) < texture.w)
       shift++;
    const bool packed = texture.pitch == static_cast<ptrdiff_t>(texture.w) * static_cast<ptrdiff_t>(sizeof(T));
-   const texels t{texture.base, texture.pitch, static_cast<uint32_t>(texture.w) - 1,
-                  static_cast<uint32_t>(texture.h) - 1, packed ? shift : -1};
+   const texels t{texture.base,
+                  texture.pitch,
+                  static_cast<uint32_t>(texture.w) - 1,
+                  static_cast<uint32_t>(texture.h) - 1,
+                  packed ? shift : -1,
+                  packed && vector_spans() && texture.w * texture.h >= 2 && apart(dst, texture, sizeof(T))};
    switch (type) {
    case TUBEFX_PTEX: draw_triangle<T, true, false>(dst, t, c, v1, v2, v3, light); break;
    case TUBEFX_ATEX: draw_triangle<T, false, false>(dst, t, c, v1, v2, v3, light); break;
@@ -568,14 +649,16 @@ void rectfill(const picture &dst, const clip_rect &c, int x1, int y1, int x2, in
 
 }   // namespace
 
-void triangle16(const picture &dst, const picture &texture, const clip_rect &c, int type, const tubefx_vertex &v1,
-                const tubefx_vertex &v2, const tubefx_vertex &v3, uint32_t light_colour)
+void triangle16(const picture &dst, const picture &texture, const clip_rect &c, int type,
+                const tubefx_vertex &v1, const tubefx_vertex &v2, const tubefx_vertex &v3,
+                uint32_t light_colour)
 {
    triangle<uint16_t>(dst, texture, c, type, v1, v2, v3, light_colour);
 }
 
-void triangle32(const picture &dst, const picture &texture, const clip_rect &c, int type, const tubefx_vertex &v1,
-                const tubefx_vertex &v2, const tubefx_vertex &v3, uint32_t light_colour)
+void triangle32(const picture &dst, const picture &texture, const clip_rect &c, int type,
+                const tubefx_vertex &v1, const tubefx_vertex &v2, const tubefx_vertex &v3,
+                uint32_t light_colour)
 {
    triangle<uint32_t>(dst, texture, c, type, v1, v2, v3, light_colour);
 }
@@ -618,12 +701,14 @@ bool power_of_two(int n)
 void check_triangle(const char *routine, const tubefx_view *texture, int type, const tubefx_vertex *const *vs)
 {
    if (!power_of_two(texture->w) || !power_of_two(texture->h))
-      check_failed(routine, "texture is %dx%d; %s needs a width and height that are powers of two from 1 to 32768",
+      check_failed(routine,
+                   "texture is %dx%d; %s needs a width and height that are powers of two from 1 to 32768",
                    texture->w, texture->h, routine);
    const char *name = type_name(type);
    if (!name)
-      check_failed(routine, "type is %d; %s needs TUBEFX_PTEX, TUBEFX_ATEX, TUBEFX_PTEX_LIT or TUBEFX_ATEX_LIT",
-                   type, routine);
+      check_failed(routine,
+                   "type is %d; %s needs TUBEFX_PTEX, TUBEFX_ATEX, TUBEFX_PTEX_LIT or TUBEFX_ATEX_LIT", type,
+                   routine);
    const bool persp = type == TUBEFX_PTEX || type == TUBEFX_PTEX_LIT;
    const bool lit = type == TUBEFX_PTEX_LIT || type == TUBEFX_ATEX_LIT;
    for (int i = 0; i < 3; i++) {
@@ -631,18 +716,18 @@ void check_triangle(const char *routine, const tubefx_view *texture, int type, c
       if (!v)
          check_failed(routine, "v%d is NULL; %s needs three vertices", i + 1, routine);
       if (persp && !(v->z > 0.0f))
-         check_failed(routine, "v%d has z = %g; %s needs z > 0 for %s", i + 1, static_cast<double>(v->z), routine,
-                      name);
+         check_failed(routine, "v%d has z = %g; %s needs z > 0 for %s", i + 1, static_cast<double>(v->z),
+                      routine, name);
       if (lit && (v->c < 0 || v->c > 255))
-         check_failed(routine, "v%d has c = %d; %s needs a light level from 0 to 255 for %s", i + 1, v->c, routine,
-                      name);
+         check_failed(routine, "v%d has c = %d; %s needs a light level from 0 to 255 for %s", i + 1, v->c,
+                      routine, name);
    }
 }
 
-#define CHECK_TRIANGLE(texture, type, v1, v2, v3)                         \
-   do {                                                                   \
-      const tubefx_vertex *const vs_[3] = {(v1), (v2), (v3)};            \
-      check_triangle(__func__, (texture), (type), vs_);                   \
+#define CHECK_TRIANGLE(texture, type, v1, v2, v3) \
+   do { \
+      const tubefx_vertex *const vs_[3] = {(v1), (v2), (v3)}; \
+      check_triangle(__func__, (texture), (type), vs_); \
    } while (0)
 
 #else
@@ -661,7 +746,8 @@ void tubefx_triangle16(const tubefx_view *dst, const tubefx_view *texture, const
    CHECK_VIEW(texture, 16);
    CHECK_CLIP(dst, clip);
    CHECK_TRIANGLE(texture, type, v1, v2, v3);
-   triangle<uint16_t>(picture_of(dst), picture_of(texture), clip_of(dst, clip), type, *v1, *v2, *v3, light_colour);
+   triangle<uint16_t>(picture_of(dst), picture_of(texture), clip_of(dst, clip), type, *v1, *v2, *v3,
+                      light_colour);
 }
 
 void tubefx_triangle32(const tubefx_view *dst, const tubefx_view *texture, const tubefx_rect *clip, int type,
@@ -672,7 +758,8 @@ void tubefx_triangle32(const tubefx_view *dst, const tubefx_view *texture, const
    CHECK_VIEW(texture, 32);
    CHECK_CLIP(dst, clip);
    CHECK_TRIANGLE(texture, type, v1, v2, v3);
-   triangle<uint32_t>(picture_of(dst), picture_of(texture), clip_of(dst, clip), type, *v1, *v2, *v3, light_colour);
+   triangle<uint32_t>(picture_of(dst), picture_of(texture), clip_of(dst, clip), type, *v1, *v2, *v3,
+                      light_colour);
 }
 
 void tubefx_rectfill16(const tubefx_view *dst, const tubefx_rect *clip, int x1, int y1, int x2, int y2,

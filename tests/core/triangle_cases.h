@@ -48,15 +48,15 @@ inline float coordinate(rng_t &rng, float lo, float hi)
 // the type, the vertices and the light colour.
 struct triangle_case {
    int depth;
-   int w, h;                 // the view
-   int tex_w, tex_h;         // the texture, powers of two
-   bool clipped;             // else a NULL clip (the whole view)
+   int w, h;           // the view
+   int tex_w, tex_h;   // the texture, powers of two
+   bool clipped;       // else a NULL clip (the whole view)
    tubefx_rect clip;
    int type;
    tubefx_vertex v[3];
-   uint32_t light;           // makecol of the light colour in the view's layout
-   uint64_t pixel_seed;      // the view's and the texture's pixels
-   std::string kind;         // how the vertices were made, for messages
+   uint32_t light;        // makecol of the light colour in the view's layout
+   uint64_t pixel_seed;   // the view's and the texture's pixels
+   std::string kind;      // how the vertices were made, for messages
 };
 
 const int triangle_types[4] = {TUBEFX_PTEX, TUBEFX_ATEX, TUBEFX_PTEX_LIT, TUBEFX_ATEX_LIT};
@@ -123,10 +123,13 @@ inline triangle_case random_triangle_case(rng_t &rng, int depth, int type)
       for (auto &v : k.v)
          v.x = x, v.y = y;
       switch (rng() % 4) {
-      case 0: break;                                  // three equal
-      case 1: k.v[2].x += 1, k.v[1].y += 1; break;    // a right angle of one pixel
-      case 2: k.v[1].x += 0.25f; k.v[2].y += 0.25f; break;
-      default:                                        // on one line
+      case 0: break;                                 // three equal
+      case 1: k.v[2].x += 1, k.v[1].y += 1; break;   // a right angle of one pixel
+      case 2:
+         k.v[1].x += 0.25f;
+         k.v[2].y += 0.25f;
+         break;
+      default:   // on one line
          k.v[1].x += 5, k.v[1].y += 3;
          k.v[2].x += 10, k.v[2].y += 6;
          break;
@@ -150,7 +153,8 @@ inline triangle_case random_triangle_case(rng_t &rng, int depth, int type)
       const float dx = uniform_float(rng, -2 * W, 2 * W), dy = uniform_float(rng, -2 * H, 2 * H);
       k.v[0] = {x, y, 0, 0, 0, 0};
       k.v[1] = {x + dx, y + dy, 0, 0, 0, 0};
-      k.v[2] = {x + dx * 0.5f + uniform_float(rng, -1, 1), y + dy * 0.5f + uniform_float(rng, -1, 1), 0, 0, 0, 0};
+      k.v[2] = {
+         x + dx * 0.5f + uniform_float(rng, -1, 1), y + dy * 0.5f + uniform_float(rng, -1, 1), 0, 0, 0, 0};
       break;
    }
    default:
@@ -206,7 +210,8 @@ inline std::vector<uint32_t> pixels_of_case(const void *pixels, int depth, int w
 {
    std::vector<uint32_t> v(size_t(w) * size_t(h));
    for (size_t i = 0; i < v.size(); i++)
-      v[i] = depth == 16 ? static_cast<const uint16_t *>(pixels)[i] : static_cast<const uint32_t *>(pixels)[i];
+      v[i] =
+         depth == 16 ? static_cast<const uint16_t *>(pixels)[i] : static_cast<const uint32_t *>(pixels)[i];
    return v;
 }
 
@@ -225,12 +230,13 @@ const int vertex_orders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2,
 inline std::string describe(const triangle_case &k, int order)
 {
    char buf[512];
-   std::snprintf(buf, sizeof buf,
-                 "%d-bit %s, %dx%d view, %dx%d texture, %s, clip %s(%d, %d) %dx%d, light %#x, vertices in order "
-                 "%d%d%d:",
-                 k.depth, triangle_type_name(k.type), k.w, k.h, k.tex_w, k.tex_h, k.kind.c_str(),
-                 k.clipped ? "" : "NULL ", k.clip.x, k.clip.y, k.clip.w, k.clip.h, k.light,
-                 vertex_orders[order][0] + 1, vertex_orders[order][1] + 1, vertex_orders[order][2] + 1);
+   std::snprintf(
+      buf, sizeof buf,
+      "%d-bit %s, %dx%d view, %dx%d texture, %s, clip %s(%d, %d) %dx%d, light %#x, vertices in order "
+      "%d%d%d:",
+      k.depth, triangle_type_name(k.type), k.w, k.h, k.tex_w, k.tex_h, k.kind.c_str(),
+      k.clipped ? "" : "NULL ", k.clip.x, k.clip.y, k.clip.w, k.clip.h, k.light, vertex_orders[order][0] + 1,
+      vertex_orders[order][1] + 1, vertex_orders[order][2] + 1);
    std::string s = buf;
    for (const auto &v : k.v) {
       std::snprintf(buf, sizeof buf, " {%a, %a, %a, %a, %a, %d}", double(v.x), double(v.y), double(v.z),

@@ -126,6 +126,7 @@ inline constexpr tubefx_vertex recorded_tube_vertices[8][8] = {
    },
 };
 // clang-format on
-inline constexpr uint64_t recorded_tube_hash16 = 0x1EFDA63680708A73ull, recorded_tube_hash32 = 0x3252F2D0015DBA61ull;
+inline constexpr uint64_t recorded_tube_hash16 = 0x1EFDA63680708A73ull,
+                          recorded_tube_hash32 = 0x3252F2D0015DBA61ull;
 
 #endif
