@@ -24,7 +24,8 @@
 namespace tubefx {
 
 // One triangle of a known type into dst, clipped to c (within dst), from a
-// texture of power-of-two width and height.
+// texture of power-of-two width and height whose rows lie one pitch apart
+// (its row table, if it has one, is not read); dst may have a row table.
 TUBEFX_API void triangle16(const picture &dst, const picture &texture, const clip_rect &c, int type,
                            const tubefx_vertex &v1, const tubefx_vertex &v2, const tubefx_vertex &v3,
                            uint32_t light_colour);
