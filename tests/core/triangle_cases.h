@@ -1,9 +1,10 @@
 // Random cases of the textured triangles and the rectangle fill, shared by
 // the tests that hold them against Allegro (tests/test_triangle.cpp, on
 // amd64) and the test that holds them against hashes recorded there
-// (test_core_triangle.cpp, on every CPU).  Only std::mt19937_64's own bits
-// and integer arithmetic make a case, so a seed gives the same case on every
-// CPU and C++ library.
+// (test_core_triangle.cpp, on every CPU).  Only std::mt19937_64's own bits,
+// integer arithmetic and float arithmetic rounded as written make a case,
+// each draw in a statement or initialiser of its own, so a seed gives the
+// same case on every CPU and C++ library.
 #ifndef TUBEFX_TRIANGLE_CASES_H
 #define TUBEFX_TRIANGLE_CASES_H
 
@@ -106,9 +107,12 @@ inline triangle_case random_triangle_case(rng_t &rng, int depth, int type)
       break;
    case 2:
       k.kind = "whole and half pixels";
-      for (auto &v : k.v)
-         v.x = float(biased_int(rng, -4, k.w + 4)) + ((rng() & 1) ? 0.5f : 0.0f),
-         v.y = float(biased_int(rng, -4, k.h + 4)) + ((rng() & 1) ? 0.5f : 0.0f);
+      for (auto &v : k.v) {
+         v.x = float(biased_int(rng, -4, k.w + 4));
+         v.x += (rng() & 1) ? 0.5f : 0.0f;
+         v.y = float(biased_int(rng, -4, k.h + 4));
+         v.y += (rng() & 1) ? 0.5f : 0.0f;
+      }
       break;
    case 3: {
       k.kind = "small";
@@ -145,7 +149,10 @@ inline triangle_case random_triangle_case(rng_t &rng, int depth, int type)
       k.kind = "one far vertex";
       for (auto &v : k.v)
          v.x = coordinate(rng, 0, W), v.y = coordinate(rng, 0, H);
-      k.v[rng() % 3].x = (rng() & 1) ? -16384.0f : W + 16384.0f;
+      {
+         const int which = int(rng() % 3);
+         k.v[which].x = (rng() & 1) ? -16384.0f : W + 16384.0f;
+      }
       break;
    case 7: {
       k.kind = "sliver";
@@ -187,21 +194,43 @@ inline triangle_case random_triangle_case(rng_t &rng, int depth, int type)
    switch (rng() % 3) {
    case 0: k.light = light_of(depth, 255, 255, 255); break;
    case 1: k.light = light_of(depth, 0, 0, 0); break;
-   default: k.light = light_of(depth, int(rng() & 255), int(rng() & 255), int(rng() & 255)); break;
+   default: {
+      const int r = int(rng() & 255), g = int(rng() & 255), b = int(rng() & 255);
+      k.light = light_of(depth, r, g, b);
+      break;
+   }
    }
    k.pixel_seed = rng();
    return k;
 }
 
-// Biased random pixels into a w x h block of the depth, rows back to back
-// (the 32-bit ones with random top bytes).
+// A pixel with each channel biased toward 0 and all-ones, the channels
+// drawn red first (one statement each: the order of a call's arguments is
+// the compiler's, and differs between CPUs); a 32-bit one with a random top
+// byte.
+inline uint32_t case_pixel(rng_t &rng, int depth)
+{
+   const int bits[3] = {depth == 16 ? 5 : 8, depth == 16 ? 6 : 8, depth == 16 ? 5 : 8};
+   uint32_t p = 0;
+   for (int i = 0; i < 3; i++) {
+      const uint32_t c = biased_channel(rng, bits[i]);
+      p = p << bits[i] | c;
+   }
+   if (depth == 32) {
+      const uint32_t top = uint32_t(rng()) << 24;
+      p |= top;
+   }
+   return p;
+}
+
+// Such pixels into a w x h block of the depth, rows back to back.
 inline void fill_case_pixels(void *pixels, int depth, int w, int h, rng_t &rng)
 {
    for (size_t i = 0; i < size_t(w) * size_t(h); i++) {
       if (depth == 16)
-         static_cast<uint16_t *>(pixels)[i] = uint16_t(biased16(rng));
+         static_cast<uint16_t *>(pixels)[i] = uint16_t(case_pixel(rng, 16));
       else
-         static_cast<uint32_t *>(pixels)[i] = biased32(rng);
+         static_cast<uint32_t *>(pixels)[i] = case_pixel(rng, 32);
    }
 }
 
