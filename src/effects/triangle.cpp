@@ -11,10 +11,6 @@
 #include <cstdint>
 #include <utility>
 
-#if defined(__x86_64__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
-
 #include "checked.h"
 #include "simd.h"
 
@@ -57,17 +53,6 @@ inline int32_t trunc32(float f)
       return static_cast<int32_t>(f);
    return INT32_MIN;
 }
-inline int64_t trunc64(double d)
-{
-#if defined(__x86_64__) || defined(_M_X64)
-   return _mm_cvttsd_si64(_mm_set_sd(d));   // the instruction itself
-#else
-   if (d >= -9223372036854775808.0 && d < 9223372036854775808.0)
-      return static_cast<int64_t>(d);
-   return INT64_MIN;
-#endif
-}
-
 // 16.16 fixed point.  A double becomes fixed rounded half away from zero,
 // saturated to +-0x7FFFFFFF beyond +-32767 (NaN: the lowest integer).
 inline int32_t to_fixed(double x)
@@ -375,10 +360,10 @@ void affine_span(T *d, int n, const values &s, const texels &texture, uint32_t l
 {
    const texels t = texture;
 #if TRIANGLE_AVX2
-   // Lit spans of 32 pixels or more: there the blend's arithmetic outweighs
-   // the gathers, which on shorter spans and unlit ones cost more than the
-   // scalar loads.
-   if (Lit && t.vector && n >= 32) {
+   // Eight pixels a vector on lit spans of 16 pixels or more and unlit ones
+   // of 48 or more: on shorter ones the vectors' set-up and the texels'
+   // loads into lanes cost more than the scalar loop (measured on Zen 3).
+   if (t.vector && n >= (Lit ? 16 : 48)) {
       const affine_start a{static_cast<uint32_t>(s.u),  static_cast<uint32_t>(s.v),
                            static_cast<uint32_t>(s.du), static_cast<uint32_t>(s.dv),
                            static_cast<uint32_t>(s.c),  static_cast<uint32_t>(s.dc)};
@@ -416,38 +401,24 @@ void affine_span(T *d, int n, const values &s, const texels &texture, uint32_t l
 // difference, rounded down; the position runs on from its own sum, not from
 // the next true value.  The light is stepped per pixel.
 template <class T, bool Lit, bool Packed>
-void perspective_run(T *d, int n, const values &s, const texels &t, uint32_t light)
+void perspective_run(T *d, int n, perspective_state &p, uint32_t c, uint32_t dc, const texels &t,
+                     uint32_t light)
 {
-   double fu = s.fu, fv = s.fv, fz = s.z;
-   const double dfu = static_cast<double>(s.dfu * 4.0f);
-   const double dfv = static_cast<double>(s.dfv * 4.0f);
-   const double dfz = static_cast<double>(s.dz * 4.0f);
-   double z1 = 1.0 / fz;
-   int64_t u = trunc64(fu * z1), v = trunc64(fv * z1);
-   fz += dfz;
-   z1 = 1.0 / fz;
-   uint32_t c = static_cast<uint32_t>(s.c);
-   const uint32_t dc = static_cast<uint32_t>(s.dc);
    for (int left = n - 1; left >= 0; left -= 4) {
-      fu += dfu;
-      fv += dfv;
-      fz += dfz;
-      const int64_t next_u = trunc64(fu * z1), next_v = trunc64(fv * z1);
-      z1 = 1.0 / fz;
-      const int64_t du = sub64(next_u, u) >> 2, dv = sub64(next_v, v) >> 2;
+      int64_t du, dv;
+      perspective_chunk(p, du, dv);
       // The four positions of the chunk, from the low 32 bits of the sums.
-      const uint32_t u0 = static_cast<uint32_t>(u), v0 = static_cast<uint32_t>(v);
+      const uint32_t u0 = static_cast<uint32_t>(p.u), v0 = static_cast<uint32_t>(p.v);
       const uint32_t du32 = static_cast<uint32_t>(du), dv32 = static_cast<uint32_t>(dv);
       if (left >= 3) {
-         const uint32_t dc32 = dc;
          d[0] = shade<T, Lit>(texel_at<T, Packed>(t, u0, v0), light, c);
-         d[1] = shade<T, Lit>(texel_at<T, Packed>(t, u0 + du32, v0 + dv32), light, c + dc32);
-         d[2] = shade<T, Lit>(texel_at<T, Packed>(t, u0 + 2 * du32, v0 + 2 * dv32), light, c + 2 * dc32);
-         d[3] = shade<T, Lit>(texel_at<T, Packed>(t, u0 + 3 * du32, v0 + 3 * dv32), light, c + 3 * dc32);
+         d[1] = shade<T, Lit>(texel_at<T, Packed>(t, u0 + du32, v0 + dv32), light, c + dc);
+         d[2] = shade<T, Lit>(texel_at<T, Packed>(t, u0 + 2 * du32, v0 + 2 * dv32), light, c + 2 * dc);
+         d[3] = shade<T, Lit>(texel_at<T, Packed>(t, u0 + 3 * du32, v0 + 3 * dv32), light, c + 3 * dc);
          d += 4;
-         c += 4 * dc32;
-         u = add64(u, static_cast<int64_t>(static_cast<uint64_t>(du) * 4));
-         v = add64(v, static_cast<int64_t>(static_cast<uint64_t>(dv) * 4));
+         c += 4 * dc;
+         p.u = four_steps(p.u, du);
+         p.v = four_steps(p.v, dv);
       } else {
          for (int i = 0; i <= left; i++, d++) {
             *d = shade<T, Lit>(texel_at<T, Packed>(t, u0 + uint32_t(i) * du32, v0 + uint32_t(i) * dv32),
@@ -461,10 +432,30 @@ template <class T, bool Lit>
 void perspective_span(T *d, int n, const values &s, const texels &texture, uint32_t light)
 {
    const texels t = texture;
+   perspective_state p = perspective_begin(s.fu, s.fv, s.z, s.dfu, s.dfv, s.dz);
+   uint32_t c = static_cast<uint32_t>(s.c);
+   const uint32_t dc = static_cast<uint32_t>(s.dc);
+#if TRIANGLE_AVX2
+   // Lit spans only: on unlit ones the scalar loop is faster.
+   if (Lit && t.vector && n >= 8) {
+      const packed_texture vt{t.base, t.umask, t.vmask, t.row_shift, (t.umask + 1) * (t.vmask + 1)};
+      // A copy goes to the vector span, so that p itself stays in registers.
+      perspective_state q = p;
+      int done;
+      if constexpr (sizeof(T) == 2)
+         done = perspective_span16_avx2(d, n, q, c, dc, vt, Lit, light);
+      else
+         done = perspective_span32_avx2(d, n, q, c, dc, vt, Lit, light);
+      p = q;
+      d += done;
+      n -= done;
+      c += static_cast<uint32_t>(done) * dc;
+   }
+#endif
    if (t.row_shift >= 0)
-      perspective_run<T, Lit, true>(d, n, s, t, light);
+      perspective_run<T, Lit, true>(d, n, p, c, dc, t, light);
    else
-      perspective_run<T, Lit, false>(d, n, s, t, light);
+      perspective_run<T, Lit, false>(d, n, p, c, dc, t, light);
 }
 
 // ---- the triangle ------------------------------------------------------------------------

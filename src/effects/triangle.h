@@ -18,6 +18,10 @@
 
 #include <cstdint>
 
+#if defined(__x86_64__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "core.h"
 #include "picture.h"
 
@@ -38,6 +42,72 @@ TUBEFX_API void rectfill16(const picture &dst, const clip_rect &c, int x1, int y
                            uint32_t colour);
 TUBEFX_API void rectfill32(const picture &dst, const clip_rect &c, int x1, int y1, int x2, int y2,
                            uint32_t colour);
+
+// ---- the perspective division ---------------------------------------------------
+// Shared by the scalar spans and the vector ones, with internal linkage (the
+// vector file is built for another instruction set).
+
+// A double truncated to int64 as x86's conversion does it: anything out of
+// range, and NaN, gives the lowest integer.
+static inline int64_t trunc64(double d)
+{
+#if defined(__x86_64__) || defined(_M_X64)
+   return _mm_cvttsd_si64(_mm_set_sd(d));   // the instruction itself
+#else
+   if (d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+      return static_cast<int64_t>(d);
+   return INT64_MIN;
+#endif
+}
+
+// A perspective span's state between chunks of four pixels: u/z, v/z and
+// 1/z (times 65536) in double with their steps per chunk, 1/fz one chunk
+// ahead, and the true u and v (16.16, in 64 bits) at the chunk's first
+// pixel.
+struct perspective_state {
+   double fu, fv, fz, dfu, dfv, dfz, z1;
+   int64_t u, v;
+};
+
+// The state at a span's first pixel, from the row's start values and steps
+// per pixel (float), the steps taken four times in float.
+static inline perspective_state perspective_begin(float fu, float fv, float z, float dfu, float dfv, float dz)
+{
+   perspective_state p;
+   p.fu = fu;
+   p.fv = fv;
+   p.fz = z;
+   p.dfu = static_cast<double>(dfu * 4.0f);
+   p.dfv = static_cast<double>(dfv * 4.0f);
+   p.dfz = static_cast<double>(dz * 4.0f);
+   p.z1 = 1.0 / p.fz;
+   p.u = trunc64(p.fu * p.z1);
+   p.v = trunc64(p.fv * p.z1);
+   p.fz += p.dfz;
+   p.z1 = 1.0 / p.fz;
+   return p;
+}
+
+// The steps per pixel of the chunk that starts at p.u, p.v: a quarter of
+// the way to the true position four pixels on, rounded down.  p moves on to
+// the next chunk but for u and v, which the caller moves (by four steps,
+// from their own sum, not to the true position).
+static inline void perspective_chunk(perspective_state &p, int64_t &du, int64_t &dv)
+{
+   p.fu += p.dfu;
+   p.fv += p.dfv;
+   p.fz += p.dfz;
+   const int64_t next_u = trunc64(p.fu * p.z1), next_v = trunc64(p.fv * p.z1);
+   p.z1 = 1.0 / p.fz;
+   du = static_cast<int64_t>(static_cast<uint64_t>(next_u) - static_cast<uint64_t>(p.u)) >> 2;
+   dv = static_cast<int64_t>(static_cast<uint64_t>(next_v) - static_cast<uint64_t>(p.v)) >> 2;
+}
+
+// u (or v) moved on four pixels of step d, wrapping.
+static inline int64_t four_steps(int64_t u, int64_t d)
+{
+   return static_cast<int64_t>(static_cast<uint64_t>(u) + static_cast<uint64_t>(d) * 4);
+}
 
 // ---- vector spans -----------------------------------------------------------
 // A texture whose rows are packed (the pitch one row of texels), as the
@@ -65,6 +135,15 @@ int affine_span16_avx2(uint16_t *d, int n, const affine_start &s, const packed_t
                        uint32_t light);
 int affine_span32_avx2(uint32_t *d, int n, const affine_start &s, const packed_texture &t, bool lit,
                        uint32_t light);
+
+// The first pixels of a perspective span of n, eight (two chunks) at a
+// time while eight are left, from p (moved on past them) and the light level
+// c stepped dc per pixel; returns how many, as affine_span16_avx2 does.
+// (triangle.cpp takes them for lit spans, where they are faster.)
+int perspective_span16_avx2(uint16_t *d, int n, perspective_state &p, uint32_t c, uint32_t dc,
+                            const packed_texture &t, bool lit, uint32_t light);
+int perspective_span32_avx2(uint32_t *d, int n, perspective_state &p, uint32_t c, uint32_t dc,
+                            const packed_texture &t, bool lit, uint32_t light);
 
 }   // namespace tubefx
 
