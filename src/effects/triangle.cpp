@@ -367,7 +367,7 @@ void affine_span(T *d, int n, const values &s, const texels &texture, uint32_t l
       const affine_start a{static_cast<uint32_t>(s.u),  static_cast<uint32_t>(s.v),
                            static_cast<uint32_t>(s.du), static_cast<uint32_t>(s.dv),
                            static_cast<uint32_t>(s.c),  static_cast<uint32_t>(s.dc)};
-      const packed_texture p{t.base, t.umask, t.vmask, t.row_shift, (t.umask + 1) * (t.vmask + 1)};
+      const packed_texture p{t.base, t.umask, t.vmask, t.row_shift};
       int done;
       if constexpr (sizeof(T) == 2)
          done = affine_span16_avx2(d, n, a, p, Lit, light);
@@ -438,7 +438,7 @@ void perspective_span(T *d, int n, const values &s, const texels &texture, uint3
 #if TRIANGLE_AVX2
    // Lit spans only: on unlit ones the scalar loop is faster.
    if (Lit && t.vector && n >= 8) {
-      const packed_texture vt{t.base, t.umask, t.vmask, t.row_shift, (t.umask + 1) * (t.vmask + 1)};
+      const packed_texture vt{t.base, t.umask, t.vmask, t.row_shift};
       // A copy goes to the vector span, so that p itself stays in registers.
       perspective_state q = p;
       int done;
@@ -604,7 +604,7 @@ void triangle(const picture &dst, const picture &texture, const clip_rect &c, in
                   static_cast<uint32_t>(texture.w) - 1,
                   static_cast<uint32_t>(texture.h) - 1,
                   packed ? shift : -1,
-                  packed && vector_spans() && texture.w * texture.h >= 2 && apart(dst, texture, sizeof(T))};
+                  packed && vector_spans() && apart(dst, texture, sizeof(T))};
    switch (type) {
    case TUBEFX_PTEX: draw_triangle<T, true, false>(dst, t, c, v1, v2, v3, light); break;
    case TUBEFX_ATEX: draw_triangle<T, false, false>(dst, t, c, v1, v2, v3, light); break;

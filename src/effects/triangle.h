@@ -116,7 +116,6 @@ struct packed_texture {
    const void *base;
    uint32_t umask, vmask;   // width - 1, height - 1
    int row_shift;           // log2 of the width
-   uint32_t count;          // width * height, at least 2
 };
 
 // An affine span's start: the 16.16 texture position, its step per pixel,
