@@ -36,23 +36,17 @@ inline int32_t mul32(int32_t a, int32_t b)
 {
    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
-inline int64_t add64(int64_t a, int64_t b)
-{
-   return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
-inline int64_t sub64(int64_t a, int64_t b)
-{
-   return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
-}
 
-// A float or double truncated to an integer as x86's conversions do it:
-// anything out of range, and NaN, gives the lowest integer.
+// A float truncated to an integer as x86's conversion does it: anything out
+// of range, and NaN, gives the lowest integer (trunc64 in triangle.h is the
+// double's).
 inline int32_t trunc32(float f)
 {
    if (f >= -2147483648.0f && f < 2147483648.0f)
       return static_cast<int32_t>(f);
    return INT32_MIN;
 }
+
 // 16.16 fixed point.  A double becomes fixed rounded half away from zero,
 // saturated to +-0x7FFFFFFF beyond +-32767 (NaN: the lowest integer).
 inline int32_t to_fixed(double x)
