@@ -7,9 +7,11 @@
 #include "routines.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -353,6 +355,77 @@ TEST(core_checked, sub_view_of_a_null_rect_stops_the_call)
                 pattern("tubefx_sub_view: rect is NULL; tubefx_sub_view needs a rectangle to cut the view to"));
    EXPECT_DEATH((void)tubefx_sub_view(cv.arg[1], nullptr),
                 pattern("tubefx_sub_view: rect is NULL; tubefx_sub_view needs a rectangle to cut the view to"));
+}
+
+// The triangles and the rectangle fill: their views and clip as the other
+// routines' are checked, and the texture's size, the type and the vertices.
+TEST(core_checked, broken_triangle_preconditions_stop_the_call_with_their_message)
+{
+   if (!checked_build)
+      GTEST_SKIP() << not_checked;
+   std::vector<uint32_t> store(64 * 64), tex_store(64 * 64);
+   const tubefx_view d16 = {store.data(), 40, 20, 10, 16}, d32 = {store.data(), 80, 20, 10, 32};
+   const tubefx_view t16 = {tex_store.data(), 16, 8, 4, 16}, t32 = {tex_store.data(), 32, 8, 4, 32};
+   const tubefx_view odd16 = {tex_store.data(), 24, 12, 4, 16}, tall32 = {tex_store.data(), 4, 1, 3, 32};
+   const tubefx_view empty16 = {tex_store.data(), 16, 8, 0, 16};
+   const tubefx_vertex ok[3] = {{1, 1, 1, 0, 0, 0}, {15, 2, 2, 8, 0, 128}, {4, 9, 3, 0, 4, 255}};
+   const tubefx_vertex flat_z[3] = {{1, 1, 1, 0, 0, 0}, {15, 2, 0, 8, 0, 128}, {4, 9, 3, 0, 4, 255}};
+   const tubefx_vertex dark[3] = {{1, 1, 1, 0, 0, 0}, {15, 2, 2, 8, 0, 128}, {4, 9, 3, 0, 4, 256}};
+   tubefx_vertex nan_z[3] = {ok[0], ok[1], ok[2]};
+   nan_z[0].z = std::nanf("");
+   tubefx_vertex negative_c[3] = {ok[0], ok[1], ok[2]};
+   negative_c[1].c = -1;
+   const tubefx_rect wide = {0, 0, 21, 10};
+   EXPECT_DEATH(tubefx_triangle16(nullptr, &t16, nullptr, TUBEFX_PTEX, &ok[0], &ok[1], &ok[2], 0),
+                pattern("tubefx_triangle16: dst is NULL; tubefx_triangle16 needs a 16-bit view"));
+   EXPECT_DEATH(tubefx_triangle16(&d16, &t32, nullptr, TUBEFX_PTEX, &ok[0], &ok[1], &ok[2], 0),
+                pattern("tubefx_triangle16: texture has depth 32; tubefx_triangle16 needs 16-bit views"));
+   EXPECT_DEATH(tubefx_triangle32(&d32, nullptr, nullptr, TUBEFX_ATEX, &ok[0], &ok[1], &ok[2], 0),
+                pattern("tubefx_triangle32: texture is NULL; tubefx_triangle32 needs a 32-bit view"));
+   EXPECT_DEATH(tubefx_triangle16(&d16, &t16, &wide, TUBEFX_ATEX, &ok[0], &ok[1], &ok[2], 0),
+                pattern("tubefx_triangle16: clip is (0, 0) 21x10, beyond the view's 20x10 pixels; tubefx_triangle16 "
+                        "needs a clip within the view"));
+   EXPECT_DEATH(tubefx_triangle16(&d16, &odd16, nullptr, TUBEFX_ATEX, &ok[0], &ok[1], &ok[2], 0),
+                pattern("tubefx_triangle16: texture is 12x4; tubefx_triangle16 needs a width and height that are "
+                        "powers of two from 1 to 32768"));
+   EXPECT_DEATH(tubefx_triangle32(&d32, &tall32, nullptr, TUBEFX_ATEX, &ok[0], &ok[1], &ok[2], 0),
+                pattern("tubefx_triangle32: texture is 1x3; tubefx_triangle32 needs a width and height that are "
+                        "powers of two from 1 to 32768"));
+   EXPECT_DEATH(tubefx_triangle16(&d16, &empty16, nullptr, TUBEFX_ATEX, &ok[0], &ok[1], &ok[2], 0),
+                pattern("tubefx_triangle16: texture is 8x0; tubefx_triangle16 needs a width and height that are "
+                        "powers of two from 1 to 32768"));
+   EXPECT_DEATH(tubefx_triangle16(&d16, &t16, nullptr, 2, &ok[0], &ok[1], &ok[2], 0),
+                pattern("tubefx_triangle16: type is 2; tubefx_triangle16 needs TUBEFX_PTEX, TUBEFX_ATEX, "
+                        "TUBEFX_PTEX_LIT or TUBEFX_ATEX_LIT"));
+   EXPECT_DEATH(tubefx_triangle32(&d32, &t32, nullptr, -1, &ok[0], &ok[1], &ok[2], 0),
+                pattern("tubefx_triangle32: type is -1; tubefx_triangle32 needs TUBEFX_PTEX, TUBEFX_ATEX, "
+                        "TUBEFX_PTEX_LIT or TUBEFX_ATEX_LIT"));
+   EXPECT_DEATH(tubefx_triangle16(&d16, &t16, nullptr, TUBEFX_ATEX, &ok[0], nullptr, &ok[2], 0),
+                pattern("tubefx_triangle16: v2 is NULL; tubefx_triangle16 needs three vertices"));
+   EXPECT_DEATH(tubefx_triangle16(&d16, &t16, nullptr, TUBEFX_PTEX, &flat_z[0], &flat_z[1], &flat_z[2], 0),
+                pattern("tubefx_triangle16: v2 has z = 0; tubefx_triangle16 needs z > 0 for TUBEFX_PTEX"));
+   EXPECT_DEATH(tubefx_triangle32(&d32, &t32, nullptr, TUBEFX_PTEX_LIT, &nan_z[0], &nan_z[1], &nan_z[2], 0),
+                pattern("tubefx_triangle32: v1 has z = nan; tubefx_triangle32 needs z > 0 for TUBEFX_PTEX_LIT"));
+   EXPECT_DEATH(tubefx_triangle16(&d16, &t16, nullptr, TUBEFX_ATEX_LIT, &dark[0], &dark[1], &dark[2], 0),
+                pattern("tubefx_triangle16: v3 has c = 256; tubefx_triangle16 needs a light level from 0 to 255 for "
+                        "TUBEFX_ATEX_LIT"));
+   EXPECT_DEATH(tubefx_triangle32(&d32, &t32, nullptr, TUBEFX_PTEX_LIT, &negative_c[0], &negative_c[1],
+                                  &negative_c[2], 0),
+                pattern("tubefx_triangle32: v2 has c = -1; tubefx_triangle32 needs a light level from 0 to 255 for "
+                        "TUBEFX_PTEX_LIT"));
+   EXPECT_DEATH(tubefx_rectfill16(&d32, nullptr, 0, 0, 3, 3, 0),
+                pattern("tubefx_rectfill16: dst has depth 32; tubefx_rectfill16 needs 16-bit views"));
+   EXPECT_DEATH(tubefx_rectfill32(&d32, &wide, 0, 0, 3, 3, 0),
+                pattern("tubefx_rectfill32: clip is (0, 0) 21x10, beyond the view's 20x10 pixels; tubefx_rectfill32 "
+                        "needs a clip within the view"));
+   // What goes through: z only checked for the perspective types, c only
+   // for the lit ones, a 1x1 texture, an empty clip, any corners.
+   const tubefx_view one16 = {tex_store.data(), 2, 1, 1, 16};
+   const tubefx_rect none = {20, 10, 0, 0};
+   tubefx_triangle16(&d16, &t16, nullptr, TUBEFX_ATEX, &flat_z[0], &flat_z[1], &flat_z[2], 0);
+   tubefx_triangle16(&d16, &t16, nullptr, TUBEFX_PTEX, &dark[0], &dark[1], &dark[2], 0);
+   tubefx_triangle16(&d16, &one16, &none, TUBEFX_PTEX_LIT, &ok[0], &ok[1], &ok[2], 0xFFFF);
+   tubefx_rectfill32(&d32, &none, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0);
 }
 
 // What the checks let through: exact sizes and larger sources, bottom-up

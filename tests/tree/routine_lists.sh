@@ -39,6 +39,8 @@ checked     tubefx_red16,tubefx_green16,tubefx_blue16,tubefx_red32,tubefx_green3
 page        tubefx_red16,tubefx_green16,tubefx_blue16,tubefx_red32,tubefx_green32,tubefx_blue32 the page makes its colours (tubefx_rgb16/32) and shows pixels: it never takes one apart
 bench       tubefx_rgb16,tubefx_rgb32  a few shifts on one colour, inline: nothing to time
 bench       tubefx_red16,tubefx_green16,tubefx_blue16,tubefx_red32,tubefx_green32,tubefx_blue32 a few shifts on one pixel, inline: nothing to time
+checked     tubefx_triangle16,tubefx_triangle32,tubefx_rectfill16,tubefx_rectfill32 their checks (texture sizes, types, vertices) have a test of their own, broken_triangle_preconditions_stop_the_call_with_their_message
+bench       tubefx_rectfill32          the 32-bit twin of a plain fill: bench_triangle times the 16-bit one, beside the library
 '
 
 failed=0

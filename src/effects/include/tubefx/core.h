@@ -33,8 +33,9 @@
  * the full effect.  Positions: floats whose whole parts truncate toward zero
  * and whose fraction is the low bits of trunc(x * 32) (16-bit routines) or
  * trunc(x * 256) (32-bit).  Every mixed pixel is one tubefx_blend16 or
- * tubefx_blend32 step, so the results are exact to the bit and the same on
- * every CPU and SIMD path.  No routine allocates or keeps state.
+ * tubefx_blend32 step, but for the lit triangles' (their own blend, stated
+ * at tubefx_triangle16), so the results are exact to the bit and the same
+ * on every CPU and SIMD path.  No routine allocates or keeps state.
  *
  * Overlap: a source and the destination may be the same view, or views of
  * the same pixels.  Where they overlap in memory otherwise (views of one
@@ -57,8 +58,11 @@
  * 2x2 block spans two rows and may fall across two bands, where blocks
  * share a pixel their order decides it, a line crosses bands, and the clip,
  * not the view, bounds what they draw.  A thread may draw the splats that
- * lie in its own band with that band as the clip, in their order.  The
- * library starts no threads and keeps no state but the SIMD path, chosen
+ * lie in its own band with that band as the clip, in their order.  A
+ * triangle drawn with a band as its clip is not a band of the whole one:
+ * the clip moves the interpolated texture positions as Allegro's does,
+ * which changes pixels inside it; the rectangle fill is band-safe that
+ * way (each band its own clip).  The library starts no threads and keeps no state but the SIMD path, chosen
  * once.
  *
  * Preconditions (non-null views and pixels, the routine's depth, w and h of
@@ -336,6 +340,86 @@ TUBEFX_API int tubefx_aa_line16(const tubefx_view *view, const tubefx_rect *clip
                                 float y2, uint16_t colour);
 TUBEFX_API int tubefx_aa_line32(const tubefx_view *view, const tubefx_rect *clip, float x1, float y1, float x2,
                                 float y2, uint32_t colour);
+
+/* ---- textured triangles and the rectangle fill -----------------------------
+ * Allegro 4.4's triangle3d_f and rectfill on a memory bitmap, to the bit:
+ * what those give on a bitmap of the view's size, clip rectangle and
+ * pixels, these give on the view, on every CPU.  The triangles are the one
+ * exception to "every mixed pixel is one blend step": their lit pixels are
+ * the library's own blend, below. */
+
+/* A vertex: Allegro's V3D_f, field for field.  x, y: the position in pixels;
+ * z: the depth (perspective types; > 0); u, v: the texture position in
+ * texels, wrapped over the texture; c: the light level 0 to 255 (lit types). */
+typedef struct tubefx_vertex {
+   float x, y, z, u, v;
+   int c;
+} tubefx_vertex;
+
+/* The triangle types: Allegro's POLYTYPE_PTEX, POLYTYPE_ATEX,
+ * POLYTYPE_PTEX_LIT and POLYTYPE_ATEX_LIT, with the same values.  PTEX is
+ * perspective-correct, ATEX affine; the LIT types move each texel toward the
+ * light colour by the light level interpolated from the vertices' c. */
+enum { TUBEFX_ATEX = 3, TUBEFX_PTEX = 4, TUBEFX_ATEX_LIT = 7, TUBEFX_PTEX_LIT = 8 };
+
+/* Draws a textured triangle: triangle3d_f(bmp, type, texture, v1, v2, v3).
+ *
+ * dst      written only inside the clip; pixels are written top to bottom,
+ *          left to right, each texel read just before its pixel is written
+ *          (so the texture may even be dst).
+ * texture  the same depth as dst; width and height powers of two from 1 to
+ *          32768; only read.  Texel (u, v) is the one at (whole part of u mod
+ *          width, whole part of v mod height), copied as it is (a 32-bit
+ *          texel's top byte too) by the unlit types.
+ * clip     the bitmap's clip rectangle: NULL for the whole view, else within
+ *          the view (a w or h of 0 or less draws nothing).
+ * type     TUBEFX_PTEX, TUBEFX_ATEX, TUBEFX_PTEX_LIT or TUBEFX_ATEX_LIT;
+ *          another value draws nothing.
+ * v1..v3   any order; for the PTEX types each z > 0, for the LIT types each c
+ *          from 0 to 255.
+ * light_colour  for the LIT types, the colour of set_trans_blender(r, g, b,
+ *          a): makecol(r, g, b) in the view's layout, (r >> 3) << 11 |
+ *          (g >> 2) << 5 | b >> 3 or r << 16 | g << 8 | b.
+ *
+ * The lit blend.  With n the whole part of a pixel's interpolated light
+ * level (within 0 to 255, or one beyond at a triangle's rim) and arithmetic
+ * on 64-bit unsigned words (n widened with its sign, products and quotients
+ * modulo 2^64):
+ *   16-bit: k = (n + 1) / 8, 0 when n is 0; X, Y the texel and the light
+ *     colour spread as (p | p << 16) & 0x07E0F81F;
+ *     r = ((X - Y) * k / 32 + Y) & 0x07E0F81F; pixel = (r | r >> 16) & 0xFFFF
+ *   32-bit: k = n + 1, 0 when n is 0; X the texel, Y the light colour;
+ *     rb = ((X & 0xFF00FF) - (Y & 0xFF00FF)) * k / 256 + Y;
+ *     g = ((X & 0xFF00) - (Y & 0xFF00)) * k / 256 + (Y & 0xFF00);
+ *     pixel = (rb & 0xFF00FF) | (g & 0xFF00)
+ * That is, per channel and to within the packed rounding, the texel's share
+ * is k/32 (k/256): level 255 shows the texel, level 0 the light colour.  It
+ * is Allegro's _blender_trans16 and _blender_trans24 of the texel toward the
+ * light colour at n; no tubefx_blend16/32 weight gives it.
+ *
+ * Range.  The pixels equal the library's for vertices whose x and y lie
+ * within 16384 pixels of the view (and |u|, |v| below 32768).  Beyond,
+ * where the library's fixed-point conversions saturate, the triangle still
+ * writes only inside the view and the clip and nothing is undefined
+ * behaviour (NaN and infinities included), but its pixels may differ from
+ * the library's.  Where the middle vertex lies exactly on the long edge in
+ * 16.16 fixed point, the library interpolates along the rows with values it
+ * never set; these take them as 0.  errno is left alone. */
+TUBEFX_API void tubefx_triangle16(const tubefx_view *dst, const tubefx_view *texture, const tubefx_rect *clip,
+                                  int type, const tubefx_vertex *v1, const tubefx_vertex *v2,
+                                  const tubefx_vertex *v3, uint32_t light_colour);
+TUBEFX_API void tubefx_triangle32(const tubefx_view *dst, const tubefx_view *texture, const tubefx_rect *clip,
+                                  int type, const tubefx_vertex *v1, const tubefx_vertex *v2,
+                                  const tubefx_vertex *v3, uint32_t light_colour);
+
+/* Fills a rectangle: rectfill(bmp, x1, y1, x2, y2, colour).  Both corners
+ * are included, in any order, and the rectangle is cut to the clip (NULL:
+ * the whole view).  Each pixel becomes colour as it is: its low 16 bits in
+ * tubefx_rectfill16, all 32 in tubefx_rectfill32. */
+TUBEFX_API void tubefx_rectfill16(const tubefx_view *dst, const tubefx_rect *clip, int x1, int y1, int x2, int y2,
+                                  uint32_t colour);
+TUBEFX_API void tubefx_rectfill32(const tubefx_view *dst, const tubefx_rect *clip, int x1, int y1, int x2, int y2,
+                                  uint32_t colour);
 
 /* ---- inline bodies: the blends and the pixel helpers -------------------------
  * With GCC and clang the header also gives the bodies of tubefx_blend16,
