@@ -736,13 +736,24 @@ std::string sdl2_demo_path()
    return ::testing::AssertionSuccess();
 }
 
-program sdl2_demo_program(const xvfb &s, const std::vector<std::string> &args)
+program sdl2_demo_command(const std::vector<std::string> &args)
 {
    program p;
    p.args = {sdl2_demo_path()};
    p.args.insert(p.args.end(), args.begin(), args.end());
    p.dir = demo_build_dir();
-   p.env = {"DISPLAY=" + s.display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+   p.env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+   // Under LeakSanitizer: what it is told to ignore of the libraries
+   // (tests/lsan.supp: SDL2's D-Bus connection) is not listed on stderr.
+   if (const char *lsan = std::getenv("LSAN_OPTIONS"))
+      p.env.push_back("LSAN_OPTIONS=" + std::string(lsan) + (*lsan ? ":" : "") + "print_suppressions=0");
+   return p;
+}
+
+program sdl2_demo_program(const xvfb &s, const std::vector<std::string> &args)
+{
+   program p = sdl2_demo_command(args);
+   p.env[0] = "DISPLAY=" + s.display;
    return p;
 }
 

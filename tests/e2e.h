@@ -246,6 +246,8 @@ program demo_program(const xvfb &s, const std::vector<std::string> &args = {});
 std::string sdl2_demo_path();
 ::testing::AssertionResult sdl2_demo_built();
 program sdl2_demo_program(const xvfb &s, const std::vector<std::string> &args = {});
+// The same without a display (DISPLAY unset too), for --dump and the like.
+program sdl2_demo_command(const std::vector<std::string> &args);
 // The same program under strace, which records the time of every retrace
 // wait (an absolute clock_nanosleep on CLOCK_MONOTONIC) in trace_file, and
 // of the system calls listed in `also` ("poll,ioctl", ...) beside them.

@@ -69,8 +69,8 @@ const area full_picture = {0, 40, 640, 400};
 // reason in `why`) when the program fails or writes something else.
 std::vector<uint32_t> dumped_frame(int n, std::string &why)
 {
-   program p = command({sdl2_demo_path(), "--dump=" + std::to_string(n)}, stdin_from::dev_null);
-   p.dir = demo_build_dir();
+   program p = sdl2_demo_command({"--dump=" + std::to_string(n)});
+   p.in = stdin_from::dev_null;   // stdout to a pipe
    run_result r = run(p, 60s);
    const std::string header = "P6\n320 200\n255\n";
    if (!r.finished || !WIFEXITED(r.status) || WEXITSTATUS(r.status) != 0) {
@@ -223,16 +223,16 @@ TEST(demo_sdl2_alone, dump_writes_the_frame_as_a_ppm)
                         row{"--dump=-3", "not \"-3\""}, row{"--dump=4x", "not \"4x\""},
                         row{"--dump", "--dump needs a value: --dump=N"}}) {
       SCOPED_TRACE(r.arg);
-      run_result res = run(command({sdl2_demo_path(), r.arg}, stdin_from::dev_null), 10s);
+      program p = sdl2_demo_command({r.arg});
+      p.in = stdin_from::dev_null;
+      run_result res = run(p, 10s);
       EXPECT_EQ(describe_status(res.status), "exit status 2");
       EXPECT_NE(res.err.find(r.says), std::string::npos) << res.err;
       EXPECT_EQ(res.out, "");
    }
    // On a terminal: one line that says where to send it, nothing written.
    process d;
-   program p = command({sdl2_demo_path(), "--dump=5"});
-   p.dir = demo_build_dir();
-   ASSERT_TRUE(start_process(d, p));
+   ASSERT_TRUE(start_process(d, sdl2_demo_command({"--dump=5"})));
    ASSERT_TRUE(wait_exit(d, 10s));
    EXPECT_EQ(describe_status(d.status), "exit status 1");
    EXPECT_EQ(d.err.rfind("tube_demo_sdl2: --dump writes a binary picture", 0), 0u) << d.err;
@@ -646,12 +646,18 @@ bool start_weston(weston &w, const xvfb &on, int width, int height)
 }
 
 // The demo on the compositor, through SDL's Wayland driver (libdecor's
-// notes about its missing plugins kept off stderr).
+// notes about its missing plugins kept off stderr).  In a sanitizer build,
+// without LeakSanitizer: the GL driver that gives a Wayland window its
+// surface, libwayland and SDL's Wayland driver keep allocations to the end,
+// whose stacks are lost with the driver's module (the X11 runs above keep
+// it, for the program's own code).
 program on_wayland(const weston &w, const std::vector<std::string> &args = {})
 {
-   program p = sdl2_demo_program(screen, args);
-   p.env = {"DISPLAY", "XDG_RUNTIME_DIR=" + w.runtime.path, "WAYLAND_DISPLAY=" + w.socket,
-            "SDL_VIDEODRIVER=wayland", "SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=0"};
+   program p = sdl2_demo_command(args);
+   p.env.insert(p.env.end(), {"XDG_RUNTIME_DIR=" + w.runtime.path, "WAYLAND_DISPLAY=" + w.socket,
+                              "SDL_VIDEODRIVER=wayland", "SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=0"});
+   const char *asan = std::getenv("ASAN_OPTIONS");
+   p.env.push_back("ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0");
    return p;
 }
 
