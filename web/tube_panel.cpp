@@ -8,14 +8,16 @@
 #include <tubefx/core.h>
 
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
 namespace {
 
 uint16_t texture_pixels[512 * 512];
 uint16_t frame_pixels[2][web_w * web_h];
 uint8_t rgba[web_w * web_h * 4];
-std::vector<uint8_t> file;
+std::unique_ptr<uint8_t[]> file;   // the PCX file, from the page
+size_t file_size = 0;
 bool loaded = false;
 
 // The buffer shown: the last frame composed, the first (black) before any.
@@ -30,21 +32,25 @@ uint8_t *web_tube_file(int size)
 {
    if (size <= 0 || size > TUBEFX_PCX_MAX_FILE)
       return nullptr;
-   file.assign(size_t(size), 0);
-   return file.data();
+   // Without exceptions (WebAssembly), a failed allocation gives null here.
+   file.reset(new (std::nothrow) uint8_t[size_t(size)]);
+   file_size = file ? size_t(size) : 0;
+   return file.get();
 }
 
 const char *web_tube_load(int size)
 {
    loaded = false;
-   if (size <= 0 || size_t(size) > file.size())
+   if (size <= 0 || size_t(size) > file_size)
       return "no file";
    int w = 0, h = 0;
-   if (tubefx_pcx_info(file.data(), size_t(size), &w, &h) != TUBEFX_PCX_OK)
+   if (tubefx_pcx_info(file.get(), size_t(size), &w, &h) != TUBEFX_PCX_OK)
       return "not a PCX image that can be loaded";
-   std::vector<uint16_t> image(size_t(w) * size_t(h));
-   const tubefx_view image_view = {image.data(), ptrdiff_t(w) * 2, w, h, 16};
-   if (tubefx_pcx_decode16(file.data(), size_t(size), &image_view) != TUBEFX_PCX_OK)
+   const std::unique_ptr<uint16_t[]> image(new (std::nothrow) uint16_t[size_t(w) * size_t(h)]);
+   if (!image)
+      return "too large an image for the page's memory";
+   const tubefx_view image_view = {image.get(), ptrdiff_t(w) * 2, w, h, 16};
+   if (tubefx_pcx_decode16(file.get(), size_t(size), &image_view) != TUBEFX_PCX_OK)
       return "not a PCX image that can be loaded";
    core_texture = {texture_pixels, 512 * 2, 512, 512, 16};
    tubefx_stretch16(&core_texture, &image_view);
