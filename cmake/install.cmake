@@ -1,15 +1,16 @@
 # Installation: the core and, when built, the Allegro 4 layer, each library
 # with its headers, pkg-config file and CMake targets of its own (so the core
-# installs without the layer), the examples as source, and the demo with its
-# texture (when built).
+# installs without the layer), the examples as source, and the demos with
+# their texture (when built).
 #
 #   lib/libtubefx-core.a                the core (libtubefx-core.so.0.1 with -DBUILD_SHARED_LIBS=ON)
 #   lib/libtubefx.a                     the Allegro 4 layer (libtubefx.so.0.1)
 #   include/tubefx/core.h               the core's header, no platform header needed
 #   include/tubefx/effects.h            #include <allegro.h>, then <tubefx/effects.h>
 #   include/tubefx/version.h            TUBEFX_VERSION_*, included by both
-#   bin/tube_demo
-#   share/tubefx/XMetal.pcx             the demo reads it from the current directory
+#   bin/tube_demo                       (with Allegro 4)
+#   bin/tube_demo_sdl2                  (with SDL2; links no Allegro)
+#   share/tubefx/XMetal.pcx             the demos read it from the current directory, else here
 #   share/doc/tubefx/examples/          the examples' source, each a CMake project of its own
 #   lib/pkgconfig/tubefx-core.pc        pkg-config --cflags --libs tubefx-core (no Allegro)
 #   lib/pkgconfig/tubefx.pc             pkg-config --cflags --libs tubefx (requires allegro, tubefx-core)
@@ -49,8 +50,12 @@ if(TARGET effects)
   list(APPEND tubefx_components effects)
   tubefx_install_library(effects tubefx-effects-targets ${tubefx_layer_runtime} libtubefx-dev)
 endif()
-if(TARGET tube_demo)
-  install(TARGETS tube_demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tube-demo)
+foreach(demo tube_demo tube_demo_sdl2)
+  if(TARGET ${demo})
+    install(TARGETS ${demo} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tube-demo)
+  endif()
+endforeach()
+if(TARGET tube_demo OR TARGET tube_demo_sdl2)
   install(FILES ${PROJECT_BINARY_DIR}/XMetal.pcx DESTINATION ${CMAKE_INSTALL_DATADIR}/tubefx COMPONENT tube-demo)
 endif()
 

@@ -18,11 +18,12 @@
 #                        <tubefx/effects.h>, tubefx.pc, the CMake component
 #                        effects; depends on liballegro4-dev, libtubefx0.1 and
 #                        libtubefx-core-dev of this version
-#   tube-demo            /usr/bin/tube_demo, /usr/share/tubefx/XMetal.pcx, its
-#                        manual page, desktop entry and icons; linked with the
-#                        shared libraries, so it depends on the two runtime
-#                        packages (and, by dpkg-shlibdeps, on what else the
-#                        binary needs)
+#   tube-demo            /usr/bin/tube_demo, /usr/bin/tube_demo_sdl2 (where
+#                        SDL2 is found), /usr/share/tubefx/XMetal.pcx, their
+#                        manual pages, the desktop entry and icons; linked
+#                        with the shared libraries, so it depends on the
+#                        runtime packages (and, by dpkg-shlibdeps, on what
+#                        else the binaries need: SDL2 for tube_demo_sdl2)
 #
 # A static build makes the -dev packages alone, with the archives.  Each
 # install() rule names its package as its COMPONENT.  What is installed
@@ -63,7 +64,7 @@ if(TARGET effects)
   endif()
   list(APPEND tubefx_deb_packages libtubefx-dev)
 endif()
-if(TARGET tube_demo)
+if(TARGET tube_demo OR TARGET tube_demo_sdl2)
   list(APPEND tubefx_deb_packages tube-demo)
 endif()
 
@@ -253,7 +254,7 @@ set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/deb-staging.cmake)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL ${tubefx_deb_packages})
-if(TARGET tube_demo)
+if(TARGET tube_demo OR TARGET tube_demo_sdl2)
   # What has no COMPONENT of its own goes with the demo: both components in
   # one group, packaged as tube-demo.
   list(APPEND CPACK_COMPONENTS_ALL Unspecified)
@@ -394,10 +395,13 @@ component effects of the CMake package tubefx.")
 set(CPACK_DEBIAN_TUBE-DEMO_PACKAGE_NAME tube-demo)
 set(CPACK_DEBIAN_TUBE-DEMO_PACKAGE_SECTION graphics)
 if(tubefx_deb_shared)
-  # The tree's own libraries, at least the version the demo was built with
+  # The tree's own libraries, at least the version the demos were built with
   # (as their shlibs files say); dpkg-shlibdeps adds the rest.
-  set(CPACK_DEBIAN_TUBE-DEMO_PACKAGE_DEPENDS
-      "${tubefx_layer_runtime} (>= ${tubefx_deb_version}), ${tubefx_core_runtime} (>= ${tubefx_deb_version})")
+  set(tubefx_deb_demo_depends "${tubefx_core_runtime} (>= ${tubefx_deb_version})")
+  if(TARGET tube_demo)
+    set(tubefx_deb_demo_depends "${tubefx_layer_runtime} (>= ${tubefx_deb_version}), ${tubefx_deb_demo_depends}")
+  endif()
+  set(CPACK_DEBIAN_TUBE-DEMO_PACKAGE_DEPENDS "${tubefx_deb_demo_depends}")
 endif()
 set(CPACK_DEBIAN_TUBE-DEMO_DESCRIPTION
     "animated tube of textured triangles with a fading motion trail
@@ -405,6 +409,10 @@ tube_demo draws a twisting tube of textured triangles with a fading motion
 trail, composed at 320x200 in 16 bits and shown filling the screen in sharp
 whole-number blocks, at 70 frames a second, until a key is pressed. It runs
 full screen or in a window (--window), and Alt+Enter switches between them.
+
+tube_demo_sdl2 shows the same frames, pixel for pixel, through SDL2 with the
+tubefx core alone (no Allegro), on X11, on Wayland or wherever SDL2 runs; its
+--dump=N writes frame N as a PPM image.
 
 It shows the tubefx pixel-effects toolkit at work, on a brushed-metal
 texture of its own.")

@@ -3,12 +3,15 @@
 #   - each renders with man -l and groff's warnings on, and none comes;
 #   - tubefx(3) names every public routine of <tubefx/core.h> and
 #     <tubefx/effects.h>;
-#   - tube_demo(6) names every option its --help names and every
-#     environment variable the program and the library read (getenv in src/).
+#   - tube_demo(6) and tube_demo_sdl2(6) name every option their program's
+#     --help names and every environment variable the program and the
+#     library read (getenv in src/).
 #
-#   test_man_pages.sh <source dir> <dir of the configured pages> [tube_demo]
+#   test_man_pages.sh <source dir> <dir of the configured pages> [tube_demo|-] [tube_demo_sdl2]
 set -euo pipefail
-source=$1 pages=$2 demo=${3:-}
+source=$1 pages=$2 demo=${3:-} demo_sdl2=${4:-}
+[ "$demo" != - ] || demo=""
+[ "$demo_sdl2" != - ] || demo_sdl2=""
 
 failed=0
 fail() {
@@ -48,25 +51,38 @@ for r in $routines; do
    grep -qw -- "$r" <<<"$lib_text" || fail "tubefx(3) does not name $r"
 done
 
-# ---- tube_demo(6) ---------------------------------------------------------------
-if [ -n "$demo" ]; then
-   demo_text=$(check_page "$pages/tube_demo.6")
-   help=$("$demo" --help)
+# ---- tube_demo(6) and tube_demo_sdl2(6) ---------------------------------------------
+# check_demo_page <page> <program> <sources left out>: the page names every
+# option the program's --help names, every environment variable read
+# (getenv) in src/ but for the files left out (the other program's own), its
+# sections and its texture.
+check_demo_page() {
+   local page=$1 program=$2 name text help options variables f
+   local leave_out=()
+   for f in $3; do
+      leave_out+=(--exclude="$f")
+   done
+   name=$(basename "$page")
+   text=$(check_page "$page")
+   help=$("$program" --help)
    options=$(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u)
    [ -n "$options" ] || fail "--help names no option: $help"
    for o in $options; do
-      grep -q -- "$o" <<<"$demo_text" || fail "tube_demo(6) does not name $o, which --help names"
+      grep -q -- "$o" <<<"$text" || fail "$name does not name $o, which --help names"
    done
-   variables=$(grep -rhoE 'getenv\("[A-Z_0-9]+"\)' "$source/src" | sed 's/getenv("\(.*\)")/\1/' | sort -u)
+   variables=$(grep -rhoE 'getenv\("[A-Z_0-9]+"\)' "${leave_out[@]}" "$source/src" |
+      sed 's/getenv("\(.*\)")/\1/' | sort -u)
    [ -n "$variables" ] || fail "no getenv found in $source/src"
    for v in $variables; do
-      grep -qw -- "$v" <<<"$demo_text" || fail "tube_demo(6) does not name $v, which the program reads"
+      grep -qw -- "$v" <<<"$text" || fail "$name does not name $v, which the program reads"
    done
    for section in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES "EXIT STATUS"; do
-      grep -q "^$section" <<<"$demo_text" || fail "tube_demo(6) has no section $section"
+      grep -q "^$section" <<<"$text" || fail "$name has no section $section"
    done
-   grep -q "XMetal.pcx" <<<"$demo_text" || fail "tube_demo(6) does not name its texture"
-fi
+   grep -q "XMetal.pcx" <<<"$text" || fail "$name does not name its texture"
+}
+[ -z "$demo" ] || check_demo_page "$pages/tube_demo.6" "$demo" main_sdl2.cpp
+[ -z "$demo_sdl2" ] || check_demo_page "$pages/tube_demo_sdl2.6" "$demo_sdl2" "main.cpp xshow.cpp"
 
 [ "$failed" -eq 0 ] || exit 1
-echo "test_man_pages: both pages render cleanly and name what they must"
+echo "test_man_pages: the pages render cleanly and name what they must"

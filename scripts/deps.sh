@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The project's Debian packages, in one place.  Sourced by the other scripts:
-#   need_packages demo   what building and running the demo needs
+#   need_packages demo   what building and running the demos needs (tube_demo,
+#                        and tube_demo_sdl2 on SDL2)
 #   need_packages test   that, plus what the tests, fuzzer and benchmarks need
 #   need_packages cross  what the aarch64 cross build and its emulated tests
 #                        need on the host (scripts/test_arm64.sh)
@@ -12,11 +13,11 @@
 # Installs whatever is missing (with sudo when not root), waiting up to 5
 # minutes for the package locks when another apt-get or dpkg holds them.
 
-demo_packages=(build-essential cmake pkg-config liballegro4-dev zlib1g-dev)
+demo_packages=(build-essential cmake pkg-config liballegro4-dev zlib1g-dev libsdl2-dev)
 test_packages=("${demo_packages[@]}" libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils
-               imagemagick strace libsdl2-dev libpixman-1-dev clang libclang-rt-14-dev valgrind
+               imagemagick strace libpixman-1-dev clang libclang-rt-14-dev valgrind
                libsdl2-gfx-dev libcairo2-dev python3-matplotlib fonts-dejavu-core
-               liballegro5-dev libgl1-mesa-dri desktop-file-utils man-db libsimde-dev)
+               liballegro5-dev libgl1-mesa-dri desktop-file-utils man-db libsimde-dev weston)
 cross_packages=("${demo_packages[@]}" g++-aarch64-linux-gnu qemu-user)
 package_packages=("${demo_packages[@]}" dpkg-dev file lintian debootstrap)
 # Emscripten (emcc), the acorn module its optimizer loads on Node.js,

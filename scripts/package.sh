@@ -15,7 +15,7 @@
 # The packages: the runtime packages libtubefx-core0.1 and libtubefx0.1
 # (named from the sonames, libtubefx-core.so.0.1 and libtubefx.so.0.1), the
 # development packages libtubefx-core-dev and libtubefx-dev, and tube-demo
-# (linked with the shared libraries), version VERSION-1, for this machine's
+# (tube_demo and tube_demo_sdl2, linked with the shared libraries), version VERSION-1, for this machine's
 # architecture.  The libraries are built twice, Release builds for the prefix
 # /usr with Debian's hardening flags (dpkg-buildflags): static in
 # build-package-static/ (the libraries alone), whose archives the -dev
@@ -65,7 +65,7 @@ configure() {
    mv "$dir.configure.log" "$dir/configure.log"
 }
 
-configure "$static" "the static libraries" -DBUILD_SHARED_LIBS=OFF -DTUBEFX_DEMO=OFF
+configure "$static" "the static libraries" -DBUILD_SHARED_LIBS=OFF -DTUBEFX_DEMO=OFF -DTUBEFX_SDL2_DEMO=OFF
 echo "== build $static"
 cmake --build "$static" -j6
 rm -rf "$static/stage"
@@ -73,11 +73,15 @@ cmake --install "$static" --prefix "$static/stage" >"$static/install.log"
 
 # The packages' programs and libraries find each other in /usr/lib: no rpath;
 # the reference in the -dev package's own documentation directory.
-configure "$build" "the shared libraries and the demo" -DBUILD_SHARED_LIBS=ON -DTUBEFX_DEMO=ON \
+configure "$build" "the shared libraries and the demos" -DBUILD_SHARED_LIBS=ON -DTUBEFX_DEMO=ON -DTUBEFX_SDL2_DEMO=ON \
    -DCMAKE_INSTALL_RPATH= -DCMAKE_INSTALL_DOCDIR=share/doc/libtubefx-core-dev \
    -DTUBEFX_PACKAGE_STATIC_LIBDIR="$PWD/$static/stage/lib/$multiarch"
 echo "== build $build"
 cmake --build "$build" -j6
+[ -x "$build/tube_demo_sdl2" ] || {
+   echo "package.sh: tube_demo_sdl2 is not built: SDL2 is not found (Debian package libsdl2-dev)" >&2
+   exit 1
+}
 
 echo "== cpack"
 rm -rf "$build/packages"

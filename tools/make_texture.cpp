@@ -5,13 +5,15 @@
 // The image is 384 x 320 (the demo stretches it to 512 x 512) and the same on
 // every machine: its noise comes from a fixed-seed generator of our own.  It
 // tiles seamlessly, since the tube wraps the texture around and along itself.
-#include <allegro.h>
-
+// The file is written by our own PCX writer, so that a build without Allegro
+// makes it too: the bytes Allegro 4's save_pcx writes for the same image
+// (tests/test_texture.sh and test_pcx_allegro check both).
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -92,6 +94,84 @@ int to_byte(double v)
    return int(v * 255.0 + 0.5);
 }
 
+// The 3 planes of the image, one byte a pixel each: red, green, blue.
+struct planes {
+   std::vector<uint8_t> r, g, b;
+};
+
+void put_word(std::vector<uint8_t> &out, int v)
+{
+   out.push_back(uint8_t(v & 0xFF));
+   out.push_back(uint8_t(v >> 8 & 0xFF));
+}
+
+// One run: a count byte 0xC0 | n before the value, except for a single byte
+// that cannot be taken for a count.
+void put_run(std::vector<uint8_t> &out, uint8_t value, int n)
+{
+   if (n > 1 || (value & 0xC0) == 0xC0)
+      out.push_back(uint8_t(0xC0 | n));
+   out.push_back(value);
+}
+
+// The file: a version 5, run-length encoded, 24-bit PCX (8 bits in each of
+// 3 planes) with a black 16-colour header palette, then each scan line's
+// red, green and blue planes in runs of up to 63 equal bytes, a run never
+// crossing into the next line (it may cross from one plane into the next).
+std::vector<uint8_t> pcx_file(const planes &image)
+{
+   std::vector<uint8_t> out;
+   out.push_back(10);   // manufacturer
+   out.push_back(5);    // version
+   out.push_back(1);    // run-length encoded
+   out.push_back(8);    // bits a pixel in each plane
+   put_word(out, 0);    // the window: xmin, ymin, xmax, ymax
+   put_word(out, 0);
+   put_word(out, width - 1);
+   put_word(out, height - 1);
+   put_word(out, 320);   // dots per inch, across and down, as Allegro writes them
+   put_word(out, 200);
+   out.resize(out.size() + 48, 0);   // the 16-colour palette
+   out.push_back(0);                 // reserved
+   out.push_back(3);                 // planes
+   put_word(out, width);             // bytes per line of a plane
+   put_word(out, 1);                 // a colour image
+   put_word(out, width);             // the screen size
+   put_word(out, height);
+   out.resize(128, 0);
+   for (int y = 0; y < height; y++) {
+      std::vector<uint8_t> line;
+      for (const std::vector<uint8_t> *plane : {&image.r, &image.g, &image.b})
+         line.insert(line.end(), plane->begin() + y * width, plane->begin() + (y + 1) * width);
+      for (size_t x = 0; x < line.size();) {
+         int n = 1;
+         while (x + n < line.size() && n < 63 && line[x + n] == line[x])
+            n++;
+         put_run(out, line[x], n);
+         x += size_t(n);
+      }
+   }
+   return out;
+}
+
+// Writes the bytes to path; "" or why it failed.
+std::string write_file(const char *path, const std::vector<uint8_t> &bytes)
+{
+   FILE *f = std::fopen(path, "wb");
+   if (!f)
+      return std::strerror(errno);
+   errno = 0;
+   bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+   int err = errno;
+   if (std::fclose(f) != 0 && written) {
+      written = false;
+      err = errno;
+   }
+   if (!written)
+      return err ? std::strerror(err) : "write failed";
+   return "";
+}
+
 }   // namespace
 
 int main(int argc, char **argv)
@@ -101,16 +181,9 @@ int main(int argc, char **argv)
       return 2;
    }
    const char *path = argv[1];
-   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
-      std::fprintf(stderr, "make_texture: cannot start the library: %s\n", allegro_error);
-      return 1;
-   }
-   set_color_depth(24);
-   BITMAP *bmp = create_bitmap_ex(24, width, height);
-   if (!bmp) {
-      std::fprintf(stderr, "make_texture: cannot create a %dx%d bitmap\n", width, height);
-      return 1;
-   }
+   planes image;
+   for (std::vector<uint8_t> *plane : {&image.r, &image.g, &image.b})
+      plane->resize(size_t(width) * height);
 
    for (int y = 0; y < height; y++) {
       std::vector<double> coarse = streak_row(40);
@@ -122,22 +195,17 @@ int main(int argc, char **argv)
          double grey = 0.60 + row_shift + 0.035 * coarse[x] + 0.025 * fine[x] + 0.008 * noise() + sheen +
                        panel_relief(x, y);
          // A faint cool tint, as on steel.
-         putpixel(bmp, x, y, makecol24(to_byte(grey * 0.97), to_byte(grey * 0.99), to_byte(grey * 1.04)));
+         size_t at = size_t(y) * width + size_t(x);
+         image.r[at] = uint8_t(to_byte(grey * 0.97));
+         image.g[at] = uint8_t(to_byte(grey * 0.99));
+         image.b[at] = uint8_t(to_byte(grey * 1.04));
       }
    }
 
-   PALETTE palette;
-   std::memset(palette, 0, sizeof palette);
-   errno = 0;
-   if (save_pcx(path, bmp, palette) != 0) {
-      // The library reports a failed write (a full disk) as EFAULT.
-      int err = errno;
-      const char *why = err && err != EFAULT ? std::strerror(err) : "write failed";
-      std::fprintf(stderr, "make_texture: cannot write %s: %s\n", path, why);
-      destroy_bitmap(bmp);
+   std::string failed = write_file(path, pcx_file(image));
+   if (!failed.empty()) {
+      std::fprintf(stderr, "make_texture: cannot write %s: %s\n", path, failed.c_str());
       return 1;
    }
-   destroy_bitmap(bmp);
    return 0;
 }
-END_OF_MAIN()

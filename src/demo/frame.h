@@ -1,5 +1,6 @@
-// The demo's bitmaps and the composition of one frame, apart from main so
-// that frames can be composed into memory bitmaps without a display.
+// The demo's bitmaps and the composition of one frame through Allegro 4,
+// apart from main so that frames can be composed into memory bitmaps
+// without a display.  frame_core.h composes the same frames with the core.
 #ifndef TUBEFX_FRAME_H
 #define TUBEFX_FRAME_H
 
@@ -12,8 +13,14 @@ extern BITMAP *draw_buffer;       // where the current frame is composed
 extern BITMAP *prev_buffer;       // the frame shown last
 extern unsigned frame_count;      // frames begun; only its parity is used
 
-// Picks draw_buffer and prev_buffer by the parity of frame_count, counts
-// the frame, updates and draws the tube and blends the trail into it.
+// draw_tube (tube.h) is this composer's drawing.
+
+// Updates the tube and composes the frame: compose_updated_frame().
 void compose_frame();
+
+// Picks draw_buffer and prev_buffer by the parity of frame_count, counts
+// the frame, draws the tube as it stands into draw_buffer and blends the
+// trail into it.
+void compose_updated_frame();
 
 #endif

@@ -12,13 +12,8 @@
 #include "retrace.h"
 #include "tube.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,47 +36,23 @@ namespace {
    std::exit(1);
 }
 
-// Why the texture file at path did not load, found after the loader refused it.
-std::string texture_problem(const std::string &path)
-{
-   struct stat st;
-   if (stat(path.c_str(), &st) != 0)
-      return std::strerror(errno);
-   if (S_ISDIR(st.st_mode))
-      return "it is a directory";
-   if (access(path.c_str(), R_OK) != 0)
-      return std::strerror(errno);
-   return "not a PCX image that can be loaded";
-}
-
 // Loads the texture from the first of its places that has a file of that
 // name (texture_places: the current directory, then the installed data).
 // False, with one line on stderr, when there is none or it does not load.
 bool load_texture()
 {
    const std::string cwd = current_dir();
-   const std::vector<std::string> places = texture_places(cwd, own_path(), TUBE_DEMO_DATA_DIR);
-   for (const std::string &place : places) {
-      struct stat st;
-      if (stat(place.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
-         continue;
-      if (load_fitted(texture, place.c_str(), image_palette) == 0)
-         return true;
-      std::fprintf(stderr, "tube_demo: cannot load the texture %s: %s\n", place.c_str(),
-                   texture_problem(place).c_str());
+   std::string why;
+   const std::string place = find_texture(texture_places(cwd, own_path(), TUBE_DEMO_DATA_DIR), !cwd.empty(), why);
+   if (place.empty()) {
+      std::fprintf(stderr, "tube_demo: cannot find the texture %s: %s\n", texture_name, why.c_str());
       return false;
    }
-   std::string labelled[2];
-   for (size_t i = 0; i < places.size(); i++)
-      labelled[i] = places[i] + (i == 0 && !cwd.empty() ? " (the current directory)" : " (the installed data)");
-   std::string why;
-   if (places.size() == 2)
-      why = "neither " + labelled[0] + " nor " + labelled[1] + " exists";
-   else if (places.size() == 1)
-      why = labelled[0] + " does not exist" + (cwd.empty() ? ", and the current directory is unknown" : "");
-   else
-      why = "the current directory and the program's own are unknown";
-   std::fprintf(stderr, "tube_demo: cannot find the texture %s: %s\n", texture_name, why.c_str());
+   if (load_fitted(texture, place.c_str(), image_palette) == 0)
+      return true;
+   std::string problem = unreadable_reason(place);
+   std::fprintf(stderr, "tube_demo: cannot load the texture %s: %s\n", place.c_str(),
+                problem.empty() ? "not a PCX image that can be loaded" : problem.c_str());
    return false;
 }
 

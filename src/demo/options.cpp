@@ -2,9 +2,24 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 
+const demo_cli tube_demo_cli = {"tube_demo", false};
+const demo_cli sdl2_demo_cli = {"tube_demo_sdl2", true};
+
 namespace {
+
+// A whole number from lo to hi, all of v; false otherwise.
+bool whole_number(const std::string &v, int lo, int hi, int &out)
+{
+   int k = 0;
+   auto [end, err] = std::from_chars(v.data(), v.data() + v.size(), k);
+   if (v.empty() || err != std::errc() || end != v.data() + v.size() || k < lo || k > hi)
+      return false;
+   out = k;
+   return true;
+}
 
 bool fits(block_scale k, int w, int h)
 {
@@ -27,23 +42,27 @@ long compare_to_crt(block_scale a, block_scale b)
 
 }   // namespace
 
-std::string usage_text()
+std::string usage_text(const demo_cli &cli)
 {
-   return "usage: tube_demo [--window] [--scale=K] [--aspect] [--help] [--version]\n"
+   return std::string("usage: ") + cli.name + " [--window] [--scale=K] [--aspect]" +
+          (cli.takes_dump ? " [--dump=N]" : "") +
+          " [--help] [--version]\n"
           "  --window     a window instead of the full screen (Alt+Enter switches while running)\n"
           "  --scale=K    show each frame pixel as a K x K block, K from 1 to 16 (default: the largest that fits)\n"
-          "  --aspect     pixels 1.2 times as tall as wide, the shape of 320x200 on a 4:3 monitor\n"
+          "  --aspect     pixels 1.2 times as tall as wide, the shape of 320x200 on a 4:3 monitor\n" +
+          (cli.takes_dump ? "  --dump=N     write frame N (the first is 1) as a binary PPM to standard output and exit\n"
+                          : "") +
           "  --help       print this and exit\n"
           "  --version    print the version and exit\n"
           "Any key ends the demo.\n";
 }
 
-std::string refusal_text(const std::string &reason)
+std::string refusal_text(const std::string &reason, const demo_cli &cli)
 {
-   return "tube_demo: " + reason + "\nTry 'tube_demo --help'.\n";
+   return std::string(cli.name) + ": " + reason + "\nTry '" + cli.name + " --help'.\n";
 }
 
-std::string parse_options(const std::vector<std::string> &args, demo_options &out)
+std::string parse_options(const std::vector<std::string> &args, demo_options &out, const demo_cli &cli)
 {
    out = demo_options();
    for (const std::string &a : args) {
@@ -57,13 +76,16 @@ std::string parse_options(const std::vector<std::string> &args, demo_options &ou
          out.aspect = true;
       } else if (a.rfind("--scale=", 0) == 0) {
          std::string v = a.substr(8);
-         int k = 0;
-         auto [end, err] = std::from_chars(v.data(), v.data() + v.size(), k);
-         if (v.empty() || err != std::errc() || end != v.data() + v.size() || k < 1 || k > max_scale)
+         if (!whole_number(v, 1, max_scale, out.scale))
             return "--scale needs a whole number from 1 to " + std::to_string(max_scale) + ", not \"" + v + "\"";
-         out.scale = k;
       } else if (a == "--scale") {
          return "--scale needs a value: --scale=K, K from 1 to " + std::to_string(max_scale);
+      } else if (cli.takes_dump && a.rfind("--dump=", 0) == 0) {
+         std::string v = a.substr(7);
+         if (!whole_number(v, 1, INT_MAX, out.dump))
+            return "--dump needs a frame number from 1 to " + std::to_string(INT_MAX) + ", not \"" + v + "\"";
+      } else if (cli.takes_dump && a == "--dump") {
+         return "--dump needs a value: --dump=N, N the frame (the first is 1)";
       } else {
          return "unknown option \"" + a + "\"";
       }

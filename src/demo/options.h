@@ -1,6 +1,7 @@
-// The demo's command line and the whole-number scale at which its 320x200
-// frames are shown: pure functions, apart from the library, so that they can
-// be tested as tables.
+// The demos' command line and the whole-number scale at which their 320x200
+// frames are shown: pure functions, apart from any display library, so that
+// they can be tested as tables.  tube_demo and tube_demo_sdl2 share them;
+// only the second takes --dump=N.
 #ifndef TUBEFX_OPTIONS_H
 #define TUBEFX_OPTIONS_H
 
@@ -17,18 +18,30 @@ struct demo_options {
    bool window = false;   // a window instead of the full screen
    bool aspect = false;   // pixels 1.2 times as tall as wide, as on a 4:3 CRT
    int scale = 0;         // --scale=K: 1 to max_scale, 0 when not given
+   int dump = 0;          // --dump=N: the frame to write, 1 to INT_MAX, 0 when not given
 };
+
+// Which program reads the command line: its name for the texts, and
+// whether it takes --dump=N.
+struct demo_cli {
+   const char *name;
+   bool takes_dump;
+};
+extern const demo_cli tube_demo_cli;   // "tube_demo"
+extern const demo_cli sdl2_demo_cli;   // "tube_demo_sdl2", with --dump
 
 // Parses the arguments after the program's name.  Returns an empty string,
 // or the one-line reason the command line is refused.
-std::string parse_options(const std::vector<std::string> &args, demo_options &out);
+std::string parse_options(const std::vector<std::string> &args, demo_options &out,
+                          const demo_cli &cli = tube_demo_cli);
 
 // The usage text, one option per line, ending in a newline (--help).
-std::string usage_text();
+std::string usage_text(const demo_cli &cli = tube_demo_cli);
 
 // What a refused command line prints on stderr: "tube_demo: " and the
-// reason on one line, then "Try 'tube_demo --help'." on the next.
-std::string refusal_text(const std::string &reason);
+// reason on one line, then "Try 'tube_demo --help'." on the next (the
+// program's own name in both).
+std::string refusal_text(const std::string &reason, const demo_cli &cli = tube_demo_cli);
 
 // Every source pixel becomes a block kx screen pixels wide and ky tall.
 struct block_scale {

@@ -1,7 +1,9 @@
 #include "places.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -25,6 +27,39 @@ std::vector<std::string> texture_places(const std::string &cwd, const std::strin
       add(fs::path(exe).parent_path() / data_dir);
    }
    return places;
+}
+
+std::string find_texture(const std::vector<std::string> &places, bool cwd_known, std::string &why)
+{
+   for (const std::string &place : places) {
+      struct stat st;
+      if (stat(place.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+         continue;
+      why.clear();
+      return place;
+   }
+   std::string labelled[2];
+   for (size_t i = 0; i < places.size() && i < 2; i++)
+      labelled[i] = places[i] + (i == 0 && cwd_known ? " (the current directory)" : " (the installed data)");
+   if (places.size() >= 2)
+      why = "neither " + labelled[0] + " nor " + labelled[1] + " exists";
+   else if (places.size() == 1)
+      why = labelled[0] + " does not exist" + (cwd_known ? "" : ", and the current directory is unknown");
+   else
+      why = "the current directory and the program's own are unknown";
+   return "";
+}
+
+std::string unreadable_reason(const std::string &path)
+{
+   struct stat st;
+   if (stat(path.c_str(), &st) != 0)
+      return std::strerror(errno);
+   if (S_ISDIR(st.st_mode))
+      return "it is a directory";
+   if (access(path.c_str(), R_OK) != 0)
+      return std::strerror(errno);
+   return "";
 }
 
 std::string own_path()

@@ -21,6 +21,18 @@ extern const char texture_name[];   // "XMetal.pcx"
 std::vector<std::string> texture_places(const std::string &cwd, const std::string &exe,
                                         const std::string &data_dir);
 
+// The texture file to load: the first of `places` that exists (stat fails
+// with anything but ENOENT or ENOTDIR, so that an unreadable file or a
+// directory of that name is found, and then fails to load with its reason).
+// "" when there is none; `why` then says where it was looked for, the end of
+// "cannot find the texture XMetal.pcx: <why>".  cwd_known: places begins
+// with the current directory's.
+std::string find_texture(const std::vector<std::string> &places, bool cwd_known, std::string &why);
+
+// Why the file at path cannot be read as a file (stat's or access's error,
+// or "it is a directory"), or "" when it can.
+std::string unreadable_reason(const std::string &path);
+
 // The program's own absolute path (the link /proc/self/exe), "" when unknown.
 std::string own_path();
 

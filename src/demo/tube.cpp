@@ -1,10 +1,12 @@
 // The tube: 8 rings of 8 vertices, twisted, swayed and scrolled one fixed
-// step per frame, drawn far to near over a white box behind its far end.
+// step per frame, and the order of its drawing, far to near over a white box
+// behind its far end.
 //
 // Values named float are rounded to single precision exactly where they are
 // stored into a float variable; everything else is double.
 #include "tube.h"
 
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -15,7 +17,7 @@
 #pragma STDC FP_CONTRACT OFF
 #endif
 
-V3D_f tube_verts[8][8];
+tube_vertex tube_verts[8][8];
 tube_box ring_box;
 int64_t anim_time = 0;
 int u_scroll = 0;
@@ -39,6 +41,22 @@ constexpr float texture_v[8] = {float((0 * v_step) >> 45), float((1 * v_step) >>
                                 float((6 * v_step) >> 45), float((7 * v_step) >> 45)};
 static_assert(texture_v[7] == 1023.0f && texture_v[4] == 585.0f);
 
+// The drawing order of tube.h, written out once.
+constexpr std::array<tube_triangle, tube_triangle_count> drawing_order()
+{
+   std::array<tube_triangle, tube_triangle_count> t{};
+   int n = 0;
+   for (int i = 7; i >= 1; i--) {
+      const int type = i >= 4 ? TUBEFX_ATEX_LIT : TUBEFX_PTEX;
+      for (int j = 0; j < 8; j++) {
+         const int k = (j + 1) % 8;
+         t[n++] = {type, {{i - 1, j}, {i - 1, k}, {i, k}}};
+         t[n++] = {type, {{i - 1, j}, {i, j}, {i, k}}};
+      }
+   }
+   return t;
+}
+
 int trunc_to_int(float f)
 {
    if (f >= 2147483648.0f)
@@ -49,6 +67,8 @@ int trunc_to_int(float f)
 }
 
 }   // namespace
+
+constinit const std::array<tube_triangle, tube_triangle_count> tube_triangles = drawing_order();
 
 void init_tube()
 {
@@ -95,7 +115,7 @@ void update_tube()
          float py = float(300.0 * std::sin(double(theta)) + oy);
          float x = float(160.0 + (px * 180.0) / z);
          float y = float(100.0 - (py * 158.4) / z);
-         V3D_f &v = tube_verts[i][j];
+         tube_vertex &v = tube_verts[i][j];
          v.x = x;
          v.y = y;
          v.z = z;
@@ -105,19 +125,6 @@ void update_tube()
          if (i == 7)
             box_update(ring_box, x, y);
          theta = float(double(theta) + double(0.785375f));
-      }
-   }
-}
-
-void draw_tube(BITMAP *dest, BITMAP *texture)
-{
-   rectfill(dest, ring_box.min_x, ring_box.min_y, ring_box.max_x, ring_box.max_y, makecol(255, 255, 255));
-   for (int i = 7; i >= 1; i--) {
-      int type = i >= 4 ? POLYTYPE_ATEX_LIT : POLYTYPE_PTEX;
-      for (int j = 0; j < 8; j++) {
-         int k = (j + 1) % 8;
-         triangle3d_f(dest, type, texture, &tube_verts[i - 1][j], &tube_verts[i - 1][k], &tube_verts[i][k]);
-         triangle3d_f(dest, type, texture, &tube_verts[i - 1][j], &tube_verts[i][j], &tube_verts[i][k]);
       }
    }
 }

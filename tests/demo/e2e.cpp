@@ -722,6 +722,41 @@ program demo_program(const xvfb &s, const std::vector<std::string> &args)
    return p;
 }
 
+std::string sdl2_demo_path()
+{
+   return TUBE_DEMO_SDL2_PATH;
+}
+
+::testing::AssertionResult sdl2_demo_built()
+{
+   if (access(sdl2_demo_path().c_str(), X_OK) != 0)
+      return ::testing::AssertionFailure() << sdl2_demo_path() << " is not built";
+   if (access((demo_build_dir() + "/XMetal.pcx").c_str(), R_OK) != 0)
+      return ::testing::AssertionFailure() << "XMetal.pcx is not built";
+   return ::testing::AssertionSuccess();
+}
+
+program sdl2_demo_command(const std::vector<std::string> &args)
+{
+   program p;
+   p.args = {sdl2_demo_path()};
+   p.args.insert(p.args.end(), args.begin(), args.end());
+   p.dir = demo_build_dir();
+   p.env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+   // Under LeakSanitizer: what it is told to ignore of the libraries
+   // (tests/lsan.supp: SDL2's D-Bus connection) is not listed on stderr.
+   if (const char *lsan = std::getenv("LSAN_OPTIONS"))
+      p.env.push_back("LSAN_OPTIONS=" + std::string(lsan) + (*lsan ? ":" : "") + "print_suppressions=0");
+   return p;
+}
+
+program sdl2_demo_program(const xvfb &s, const std::vector<std::string> &args)
+{
+   program p = sdl2_demo_command(args);
+   p.env[0] = "DISPLAY=" + s.display;
+   return p;
+}
+
 program traced(program p, const std::string &trace_file, const std::string &also)
 {
    std::vector<std::string> args = {
@@ -752,4 +787,58 @@ std::vector<double> retrace_waits(const std::string &trace_file)
          times.push_back(t);
    }
    return times;
+}
+
+// ---- a demo held on one frame ---------------------------------------------------------
+
+program held_at_wait(const program &p, int n, const std::string &trace_file)
+{
+   program t = traced(p, trace_file, "poll");
+   // Only those calls stop the demo (seccomp), so strace hardly slows it.
+   t.args.insert(
+      t.args.begin() + 1,
+      {"--seccomp-bpf", "-e", "inject=clock_nanosleep:delay_enter=60000000:when=" + std::to_string(n)});
+   return t;
+}
+
+// The frames a held demo has shown: after showing each frame it looks once
+// whether a key waits on its terminal, a poll of stdin that does not wait.
+// A frame that comes late skips its retrace wait, so this is the count of
+// those polls before the last wait, not the number of waits.
+int frames_shown(const std::string &trace_file)
+{
+   std::ifstream in(trace_file);
+   std::string line;
+   int polls = 0, shown = -1;
+   while (std::getline(in, line)) {
+      if (line.find("poll([{fd=0, events=POLLIN}], 1, 0") != std::string::npos)
+         polls++;
+      else if (line.find("clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME") != std::string::npos)
+         shown = polls;
+   }
+   return shown;
+}
+
+// Grabs the w x h area at the top left of window `win` until two grabs a
+// moment apart agree and show many colours in `picture`: the held frame,
+// drawn (whether it is right is for the caller to check).  Empty when the
+// demo ends or no such picture comes within the limit.
+screenshot still_picture(Display *x, Window win, int w, int h, area picture, process &d,
+                         std::chrono::milliseconds limit)
+{
+   screenshot last, now;
+   bool still = wait_until(
+      [&] {
+         if (poll_process(d))
+            return true;
+         now = grab(x, win, 0, 0, w, h);
+         bool same = !last.px.empty() && now.px == last.px &&
+                     look_at(crop(now, picture.x, picture.y, picture.w, picture.h)).colours >= 64;
+         last = now;
+         return same;
+      },
+      limit, 150ms);
+   if (!still || d.done)
+      return screenshot();
+   return now;
 }

@@ -21,12 +21,17 @@
 //   screenshots  grab_root() and grab() as arrays of 0xRRGGBB pixels,
 //                crop(), write_ppm() to look at one; look_at() and textured()
 //                tell whether the tube's texture shows.
+//   held frames  held_at_wait() holds a demo on entering its n-th retrace
+//                wait, frames_shown() tells how many frames it has shown by
+//                then, still_picture() reads the frame it holds.
 //   waiting      wait_until(condition, limit): every wait has a deadline.
 //   the demo     demo_program(server, args) runs the built tube_demo from
 //                the build directory (where XMetal.pcx lies) on a server,
 //                demo_built() tells whether both are there;
 //                traced() runs a program under strace and retrace_waits()
-//                reads back the time of every frame's retrace wait.
+//                reads back the time of every frame's retrace wait;
+//                sdl2_demo_program() and sdl2_demo_built() the same for
+//                tube_demo_sdl2 on X11.
 //
 // Plain records and functions; the records that own a process or a server
 // end it in their destructor, so a failed assertion leaves nothing running.
@@ -236,6 +241,13 @@ std::string demo_build_dir();   // the directory holding it and XMetal.pcx
 // tube_demo with `args`, run from the build directory on the server's
 // display, on a terminal, without the library's configuration (ALLEGRO unset).
 program demo_program(const xvfb &s, const std::vector<std::string> &args = {});
+// tube_demo_sdl2 with `args`, run the same way on the server's display
+// through SDL's X11 driver (WAYLAND_DISPLAY and SDL_VIDEODRIVER unset).
+std::string sdl2_demo_path();
+::testing::AssertionResult sdl2_demo_built();
+program sdl2_demo_program(const xvfb &s, const std::vector<std::string> &args = {});
+// The same without a display (DISPLAY unset too), for --dump and the like.
+program sdl2_demo_command(const std::vector<std::string> &args);
 // The same program under strace, which records the time of every retrace
 // wait (an absolute clock_nanosleep on CLOCK_MONOTONIC) in trace_file, and
 // of the system calls listed in `also` ("poll,ioctl", ...) beside them.
@@ -243,5 +255,30 @@ program demo_program(const xvfb &s, const std::vector<std::string> &args = {});
 program traced(program p, const std::string &trace_file, const std::string &also = "");
 // The retrace waits in a trace: the wall-clock time of each, in seconds.
 std::vector<double> retrace_waits(const std::string &trace_file);
+
+
+// ---- a demo held on one frame ---------------------------------------------------------
+// The demos show a frame, then look once whether a key waits on their
+// terminal (a poll of stdin that does not wait), then compose the next and
+// wait for its retrace: held on entering a wait, the frames before it stay
+// shown, and the animation advances one step a frame, so two runs that have
+// shown as many frames show the same one.
+
+struct area {
+   int x, y, w, h;
+};
+
+// The demo as `p` runs it (on a terminal), held for a minute on entering its
+// n-th retrace wait, its retrace waits and polls recorded in trace_file.
+program held_at_wait(const program &p, int n, const std::string &trace_file);
+// The frames a held demo has shown: the polls of stdin before the last
+// wait (a frame that comes late skips its wait, so not the number of waits).
+int frames_shown(const std::string &trace_file);
+// Grabs the w x h area at the top left of window `win` until two grabs a
+// moment apart agree and show many colours in `picture`: the held frame,
+// drawn (whether it is right is for the caller to check).  Empty when the
+// demo ends or no such picture comes within the limit.
+screenshot still_picture(Display *x, Window win, int w, int h, area picture, process &d,
+                         std::chrono::milliseconds limit = std::chrono::seconds(15));
 
 #endif

@@ -30,72 +30,12 @@ namespace {
 xvfb hd;    // 1920x1080x24
 xvfb uhd;   // 3840x2160x24
 
-struct rect {
-   int x, y, w, h;
-};
-
-// ---- the demo held on one frame --------------------------------------------------
-
-// The demo as `p` runs it, held for a minute on entering its n-th retrace
-// wait, its retrace waits and polls recorded in trace_file.
-program held_at_wait(const program &p, int n, const std::string &trace_file)
-{
-   program t = traced(p, trace_file, "poll");
-   // Only those calls stop the demo (seccomp), so strace hardly slows it.
-   t.args.insert(
-      t.args.begin() + 1,
-      {"--seccomp-bpf", "-e", "inject=clock_nanosleep:delay_enter=60000000:when=" + std::to_string(n)});
-   return t;
-}
-
-// The frames a held demo has shown: after showing each frame it looks once
-// whether a key waits on its terminal, a poll of stdin that does not wait.
-// A frame that comes late skips its retrace wait, so this is the count of
-// those polls before the last wait, not the number of waits.
-int frames_shown(const std::string &trace_file)
-{
-   std::ifstream in(trace_file);
-   std::string line;
-   int polls = 0, shown = -1;
-   while (std::getline(in, line)) {
-      if (line.find("poll([{fd=0, events=POLLIN}], 1, 0") != std::string::npos)
-         polls++;
-      else if (line.find("clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME") != std::string::npos)
-         shown = polls;
-   }
-   return shown;
-}
-
-// Grabs the w x h area at the top left of window `win` until two grabs a
-// moment apart agree and show many colours in `picture`: the held frame,
-// drawn (whether it is right is for the caller to check).  Empty when the
-// demo ends or no such picture comes within the limit.
-screenshot still_picture(Display *x, Window win, int w, int h, rect picture, process &d,
-                         std::chrono::milliseconds limit = 15s)
-{
-   screenshot last, now;
-   bool still = wait_until(
-      [&] {
-         if (poll_process(d))
-            return true;
-         now = grab(x, win, 0, 0, w, h);
-         bool same = !last.px.empty() && now.px == last.px &&
-                     look_at(crop(now, picture.x, picture.y, picture.w, picture.h)).colours >= 64;
-         last = now;
-         return same;
-      },
-      limit, 150ms);
-   if (!still || d.done)
-      return screenshot();
-   return now;
-}
-
 // ---- what a picture is made of -----------------------------------------------------
 
 // Every pixel of `s` outside `picture` is black, and inside it every
 // source pixel is a block kx wide and ky tall of one colour, neighbouring
 // blocks differing somewhere both ways (the blocks are no larger).
-::testing::AssertionResult blocks_on_black(const screenshot &s, rect picture, int kx, int ky)
+::testing::AssertionResult blocks_on_black(const screenshot &s, area picture, int kx, int ky)
 {
    for (int y = 0; y < s.h; y++)
       for (int x = 0; x < s.w; x++) {
@@ -164,7 +104,7 @@ bool some_window_viewable(const xvfb &s)
 }
 
 // The picture keeps changing: the demo goes on.
-bool frames_go_on(const xvfb &s, rect picture, process &d)
+bool frames_go_on(const xvfb &s, area picture, process &d)
 {
    screenshot first = grab(s.x, DefaultRootWindow(s.x), picture.x, picture.y, picture.w, picture.h);
    return wait_until(
@@ -184,7 +124,7 @@ bool wait_raw_mode(process &d, std::chrono::milliseconds limit = 10s)
 }
 
 // Waits until the root window shows the texture in `picture`.
-bool wait_tube(const xvfb &s, rect picture, process &d, std::chrono::milliseconds limit = 10s)
+bool wait_tube(const xvfb &s, area picture, process &d, std::chrono::milliseconds limit = 10s)
 {
    return wait_until(
              [&] {
@@ -251,7 +191,7 @@ class demo_display : public ::testing::Test {
    std::deque<temp_dir> dirs;
 };
 
-const rect hd_picture = {160, 40, 1600, 1000};   // k = 5 on 1920x1080
+const area hd_picture = {160, 40, 1600, 1000};   // k = 5 on 1920x1080
 
 // ---- tests -------------------------------------------------------------------------------
 
@@ -266,7 +206,7 @@ TEST_F(demo_display, picture_is_whole_number_blocks_in_place)
       std::vector<std::string> args;
       bool window;
       int w, h;   // the window (full screen: the screen)
-      rect picture;
+      area picture;
       int kx, ky;
    };
    const row rows[] = {
@@ -364,7 +304,7 @@ TEST_F(demo_display, alt_enter_switches_and_back)
       << "no 1280x800 window after Alt+Enter; " << describe_status(d.status) << d.err;
    EXPECT_EQ(find_viewable_window(hd.x, 1920, 1080), Window(0)) << "the full screen is still there";
    window_info g = window_geometry(hd.x, named_demo_window(hd));
-   const rect in_window = {g.x, g.y, 1280, 800};
+   const area in_window = {g.x, g.y, 1280, 800};
    EXPECT_TRUE(wait_tube(hd, in_window, d)) << "no tube in the window";
    EXPECT_TRUE(frames_go_on(hd, in_window, d)) << "the picture stands still; " << d.err;
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks a build configured with -DTUBEFX_ALLEGRO=OFF for any trace of
-# Allegro 4: no Allegro program (the demo, the tools, the examples), no
+# Allegro 4: no Allegro program (tube_demo, the gallery, the examples), no
 # compile command that names it, no link line and no built program or
-# library that takes liballeg.  (test_subproject.sh builds the core where
+# library that takes liballeg.  The texture and its generator are built, by
+# our own PCX writer, and tube_demo_sdl2 where SDL2 is found.  (test_subproject.sh builds the core where
 # pkg-config finds no Allegro and <allegro.h> stops the compiler.)
 #
 #   test_core_alone.sh <build dir>
@@ -17,9 +18,16 @@ fail() {
 [ -f "$build/CMakeCache.txt" ] || { echo "test_core_alone: no CMakeCache.txt in $build" >&2; exit 2; }
 grep -q '^TUBEFX_ALLEGRO:BOOL=OFF$' "$build/CMakeCache.txt" || fail "$build is not configured with TUBEFX_ALLEGRO=OFF"
 
-for p in tube_demo tools/gallery tools/make_texture examples/tubefx_example XMetal.pcx; do
+for p in tube_demo tools/gallery tools/make_icons examples/tubefx_example; do
    [ ! -e "$build/$p" ] || fail "$p is built without Allegro"
 done
+for p in tools/make_texture XMetal.pcx; do
+   [ -s "$build/$p" ] || fail "$p is not built without Allegro"
+done
+# The demo on SDL2 needs no Allegro: it is built where SDL2 is found.
+if grep -q '^TUBEFX_SDL2_DEMO:BOOL=ON$' "$build/CMakeCache.txt" && pkg-config --exists sdl2 2>/dev/null; then
+   [ -x "$build/tube_demo_sdl2" ] || fail "tube_demo_sdl2 is not built without Allegro, though SDL2 is found"
+fi
 
 if [ -f "$build/compile_commands.json" ]; then
    if hits=$(grep -i alleg "$build/compile_commands.json"); then

@@ -62,6 +62,18 @@ done
 if [ $layer = 1 ]; then
    [ -x "$prefix/bin/tube_demo" ] || fail "the demo is not executable"
 fi
+# tube_demo_sdl2, where the build has it (SDL2 found), with or without the
+# layer: installed with the texture, which it finds in the moved prefix
+# from elsewhere (its --dump needs no display).
+if [ -x "$build/tube_demo_sdl2" ]; then
+   [ -x "$prefix/bin/tube_demo_sdl2" ] || fail "bin/tube_demo_sdl2 is not installed"
+   [ -f "$prefix/share/tubefx/XMetal.pcx" ] || fail "share/tubefx/XMetal.pcx is not installed with tube_demo_sdl2"
+   (cd "$work" && "$prefix/bin/tube_demo_sdl2" --dump=2 >"$work/frame2.ppm" 2>"$work/dump.err") ||
+      fail "the installed tube_demo_sdl2 --dump=2, run from elsewhere $moved, fails: $(cat "$work/dump.err")"
+   [ "$(stat -c %s "$work/frame2.ppm")" = 192015 ] || fail "the installed tube_demo_sdl2 --dump=2 writes no 320x200 PPM"
+elif [ $layer = 0 ]; then
+   [ ! -e "$prefix/share/tubefx/XMetal.pcx" ] || fail "share/tubefx/XMetal.pcx is installed without a demo"
+fi
 
 # The reference: tubefx(3) names it where it is installed, and every file
 # it links to is installed beside it.

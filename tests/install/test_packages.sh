@@ -14,9 +14,11 @@
 #     libraries (their ldconfig trigger ran), each -dev package depends on
 #     its runtime package of the same version, and the installed reference
 #     (the page tubefx(3) names) has every file it links to;
-#   - with nothing else installed, every library tube_demo needs is there and
-#     `tube_demo --version` answers;
-#   - the demo run from / in a window of a private Xvfb for a second and
+#   - with nothing else installed, every library tube_demo and tube_demo_sdl2
+#     need is there (no Allegro for the second) and `--version` answers;
+#     `tube_demo_sdl2 --dump=3` from / writes a frame from the installed
+#     texture;
+#   - each demo run from / in a window of a private Xvfb for a second and
 #     ended with a key on its stdin exits with status 0, having loaded the
 #     installed texture (with the texture moved away it exits with status 1
 #     and names the place it looked in);
@@ -25,7 +27,7 @@
 #     against the shared libraries, and with the -dev packages' static
 #     archives, and give the right results (tests/install/subproject/use_core.c and
 #     use.c);
-#   - `man tube_demo` and `man 3 tubefx` find their pages; the desktop
+#   - `man tube_demo`, `man tube_demo_sdl2` and `man 3 tubefx` find their pages; the desktop
 #     entry's program and icon are installed;
 #   - apt-get purge leaves none of the packages' files behind.
 #
@@ -365,7 +367,8 @@ else
    bad "links of the installed reference lead nowhere: ${dead[*]}"
 fi
 # shellcheck disable=SC2046
-check_contents tube-demo /usr/bin/tube_demo /usr/share/tubefx/XMetal.pcx /usr/share/man/man6/tube_demo.6.gz \
+check_contents tube-demo /usr/bin/tube_demo /usr/bin/tube_demo_sdl2 /usr/share/tubefx/XMetal.pcx \
+   /usr/share/man/man6/tube_demo.6.gz /usr/share/man/man6/tube_demo_sdl2.6.gz \
    /usr/share/applications/tube_demo.desktop "/usr/share/icons/hicolor/*/apps/tube_demo.png" $(doc tube-demo) -- \
    "/usr/share/icons/hicolor/*/apps/tube_demo.*" "/usr/share/pixmaps/tube_demo.*" "/usr/share/metainfo/*.xml"
 
@@ -387,16 +390,32 @@ done
 
 # ---- the demo with nothing else installed ----------------------------------------------
 
-missing=$(in_root ldd /usr/bin/tube_demo 2>&1 | grep -i 'not found' || true)
-if [ -z "$missing" ]; then
-   pass "every library tube_demo needs is installed with it"
+for demo in tube_demo tube_demo_sdl2; do
+   missing=$(in_root ldd "/usr/bin/$demo" 2>&1 | grep -i 'not found' || true)
+   if [ -z "$missing" ]; then
+      pass "every library $demo needs is installed with it"
+   else
+      bad "tube-demo's dependencies leave libraries of $demo out: $missing"
+   fi
+   if got=$(in_root "$demo" --version 2>&1) && [ "$got" = "$demo $upstream" ]; then
+      pass "$demo --version says '$got'"
+   else
+      bad "$demo --version says '$got', want '$demo $upstream'"
+   fi
+done
+if ! in_root ldd /usr/bin/tube_demo_sdl2 | grep -qi alleg; then
+   pass "tube_demo_sdl2 loads no Allegro"
 else
-   bad "tube-demo's dependencies leave libraries of tube_demo out: $missing"
+   bad "tube_demo_sdl2 loads Allegro: $(in_root ldd /usr/bin/tube_demo_sdl2 | grep -i alleg)"
 fi
-if got=$(in_root tube_demo --version 2>&1) && [ "$got" = "tube_demo $upstream" ]; then
-   pass "tube_demo --version says '$got'"
+# Its --dump needs no display: the installed texture, found from /, in a
+# frame of 320x200.
+if in_root sh -c 'cd / && tube_demo_sdl2 --dump=3 >/tmp/frame3.ppm' 2>"$work/dump.err" &&
+   [ "$(head -c 15 "$root/tmp/frame3.ppm" | tr '\n' ' ')" = "P6 320 200 255 " ] &&
+   [ "$(stat -c %s "$root/tmp/frame3.ppm")" = 192015 ]; then
+   pass "tube_demo_sdl2 --dump=3 from / writes a 320x200 PPM from the installed texture"
 else
-   bad "tube_demo --version says '$got', want 'tube_demo $upstream'"
+   bad "tube_demo_sdl2 --dump=3 from / fails: $(cat "$work/dump.err")"
 fi
 
 # ---- what the rest of the test needs ------------------------------------------------
@@ -412,44 +431,47 @@ apt_in_root install -y -qq --no-install-recommends xvfb gcc libc6-dev pkg-config
 
 cp "$source_dir/scripts/xvfb.sh" "$root/tmp/xvfb.sh"
 cat >"$root/tmp/run_demo.sh" <<'EOF'
-# Runs tube_demo --window from / on a private Xvfb, a key on its stdin after
+# Runs demo $1 --window from / on a private Xvfb, a key on its stdin after
 # a second; prints its status and how long it ran, its output in /tmp/demo.*.
 . /tmp/xvfb.sh
 trap xvfb_stop EXIT
 xvfb_start 640x480x16 || exit 90
 cd /
 start=$(date +%s%N)
-(sleep 1; printf k) | timeout 60 tube_demo --window >/tmp/demo.out 2>/tmp/demo.err
+(sleep 1; printf k) | timeout 60 "$1" --window >/tmp/demo.out 2>/tmp/demo.err
 status=$?
 end=$(date +%s%N)
 echo "$status $(( (end - start) / 1000000 ))"
 EOF
+# run_demo <program>
 run_demo() {
    local out
-   out=$(in_root bash /tmp/run_demo.sh) || true
+   out=$(in_root bash /tmp/run_demo.sh "$1") || true
    demo_status=${out%% *} demo_ms=${out##* }
    demo_err=$(cat "$root/tmp/demo.err" 2>/dev/null || true)
 }
-run_demo
-if [ "$demo_status" = 90 ]; then
-   bad "Xvfb did not start in the root"
-elif [ "$demo_status" = 0 ] && [ -z "$demo_err" ] && [ "$demo_ms" -ge 900 ]; then
-   pass "tube_demo --window ran from / for ${demo_ms} ms on Xvfb and ended with status 0 at the key"
-else
-   bad "tube_demo --window from / ended with status $demo_status after ${demo_ms} ms (want 0, after the key at 1 s)${demo_err:+: $demo_err}"
-fi
-# The same without the installed texture: it was that file the demo loaded.
 texture=/usr/share/tubefx/XMetal.pcx
-if [ -f "$root$texture" ]; then
-   mv "$root$texture" "$root/tmp/XMetal.pcx.away"
-   run_demo
-   mv "$root/tmp/XMetal.pcx.away" "$root$texture"
-   if [ "$demo_status" = 1 ] && [[ "$demo_err" == *"share/tubefx/XMetal.pcx"* ]]; then
-      pass "without $texture the demo exits with status 1 and names where it looked"
+for demo in tube_demo tube_demo_sdl2; do
+   run_demo "$demo"
+   if [ "$demo_status" = 90 ]; then
+      bad "Xvfb did not start in the root"
+   elif [ "$demo_status" = 0 ] && [ -z "$demo_err" ] && [ "$demo_ms" -ge 900 ]; then
+      pass "$demo --window ran from / for ${demo_ms} ms on Xvfb and ended with status 0 at the key"
    else
-      bad "without $texture the demo ended with status $demo_status${demo_err:+: $demo_err} (want 1, naming $texture)"
+      bad "$demo --window from / ended with status $demo_status after ${demo_ms} ms (want 0, after the key at 1 s)${demo_err:+: $demo_err}"
    fi
-fi
+   # The same without the installed texture: it was that file the demo loaded.
+   if [ -f "$root$texture" ]; then
+      mv "$root$texture" "$root/tmp/XMetal.pcx.away"
+      run_demo "$demo"
+      mv "$root/tmp/XMetal.pcx.away" "$root$texture"
+      if [ "$demo_status" = 1 ] && [[ "$demo_err" == *"share/tubefx/XMetal.pcx"* ]]; then
+         pass "without $texture $demo exits with status 1 and names where it looked"
+      else
+         bad "without $texture $demo ended with status $demo_status${demo_err:+: $demo_err} (want 1, naming $texture)"
+      fi
+   fi
+done
 
 # ---- C programs of the libraries --------------------------------------------------------
 
@@ -508,12 +530,14 @@ build_and_run "a C program of the layer, with CMake's find_package(tubefx COMPON
 
 # ---- the manual page and the desktop entry --------------------------------------------------
 
-if page=$(in_root man -w tube_demo 2>&1) && [ "$page" = /usr/share/man/man6/tube_demo.6.gz ] &&
-   text=$(in_root env MAN_DISABLE_SECCOMP=1 MANWIDTH=80 man -P cat tube_demo 2>&1) && [[ "$text" == *tube_demo* ]]; then
-   pass "man tube_demo finds $page"
-else
-   bad "man tube_demo finds no page in the root: ${page:-nothing}"
-fi
+for demo in tube_demo tube_demo_sdl2; do
+   if page=$(in_root man -w "$demo" 2>&1) && [ "$page" = "/usr/share/man/man6/$demo.6.gz" ] &&
+      text=$(in_root env MAN_DISABLE_SECCOMP=1 MANWIDTH=80 man -P cat "$demo" 2>&1) && [[ "$text" == *"$demo"* ]]; then
+      pass "man $demo finds $page"
+   else
+      bad "man $demo finds no page in the root: ${page:-nothing}"
+   fi
+done
 
 if page=$(in_root man -w 3 tubefx 2>&1) && [ "$page" = /usr/share/man/man3/tubefx.3.gz ]; then
    pass "man 3 tubefx finds $page"

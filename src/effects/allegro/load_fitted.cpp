@@ -13,105 +13,25 @@
 
 #include "allegro/checked_bitmap.h"
 #include "allegro/load_fitted_mem.h"
+#include "core/pcx.h"
 
 // The library's PCX loader trusts the file's header: an inverted window
 // comes back as a bitmap of negative size, a huge one overflows the size of
 // the allocation and crashes, a short scan line or short data leaves pixels
 // it never read, and an 8-bit image without its 256-colour palette takes
 // its colours from whatever the palette held.  So the file is read into
-// memory once, header and run-length data are checked there, and only bytes
-// that the loader decodes exactly as stored are handed to it, the same bytes,
-// through a packfile that reads from the buffer.
+// memory once and checked there, by the core's checks of a PCX file
+// (pcx.h), and only bytes that the loader decodes exactly as stored are
+// handed to it, the same bytes, through a packfile that reads from the
+// buffer.
 
 using tubefx::load_fitted_max_file;
 using tubefx::load_fitted_mem;
+using tubefx::pcx_header_size;
 
 namespace {
 
-const int max_side = TUBEFX_LOAD_MAX_SIDE;
-const long max_area = TUBEFX_LOAD_MAX_AREA;   // pixels, and bytes per plane
-const int header_size = 128;
-static_assert(load_fitted_max_file == header_size + 2L * 3 * max_area + 1 + 768,
-              "the largest file: the header, 3 planes stored as runs of one, the marker and the palette");
-
-// The loader's fields of the 128-byte PCX header.
-struct pcx_header {
-   int manufacturer, encoding, bits_per_pixel, planes;
-   int xmin, ymin, xmax, ymax;
-   int bytes_per_line;
-};
-
-int get16(const unsigned char *p)
-{
-   return p[0] | p[1] << 8;
-}
-
-pcx_header parse_header(const unsigned char *h)
-{
-   pcx_header p;
-   p.manufacturer = h[0];
-   p.encoding = h[2];
-   p.bits_per_pixel = h[3];
-   p.xmin = get16(h + 4);
-   p.ymin = get16(h + 6);
-   p.xmax = get16(h + 8);
-   p.ymax = get16(h + 10);
-   p.planes = h[65];
-   p.bytes_per_line = get16(h + 66);
-   return p;
-}
-
-bool header_acceptable(const pcx_header &p)
-{
-   if (p.manufacturer != 10 || p.encoding != 1 || p.bits_per_pixel != 8)
-      return false;
-   if (p.planes != 1 && p.planes != 3)
-      return false;
-   if (p.xmin > p.xmax || p.ymin > p.ymax)
-      return false;
-   long w = long(p.xmax) - p.xmin + 1, h = long(p.ymax) - p.ymin + 1;
-   if (w > max_side || h > max_side)
-      return false;
-   // As bytes_per_line >= w, this also keeps the image within max_area pixels.
-   return p.bytes_per_line >= w && p.bytes_per_line <= max_side && long(p.bytes_per_line) * h <= max_area;
-}
-
-// Walks the run-length data (after the header) the way the loader consumes
-// it.  Every scan line (bytes_per_line x planes bytes) must be there in full
-// and no run may reach past its end (the loader would drop the rest of it
-// and shift what follows).  An 8-bit image must then carry its 256-colour
-// palette: the loader takes the first marker byte 12 after the data and the
-// 768 bytes after it.  The work is bounded by the size of the data.
-bool data_acceptable(const unsigned char *data, size_t size, const pcx_header &p)
-{
-   const long line = long(p.bytes_per_line) * p.planes;
-   const long rows = long(p.ymax) - p.ymin + 1;
-   size_t pos = 0;
-   for (long y = 0; y < rows; y++) {
-      long x = 0;
-      while (x < line) {
-         if (pos == size)
-            return false;
-         int c = data[pos++];
-         if ((c & 0xC0) == 0xC0) {
-            if (pos == size)
-               return false;
-            pos++;
-            x += c & 0x3F;
-         } else
-            x++;
-      }
-      if (x != line)
-         return false;
-   }
-   if (p.planes == 3)
-      return true;
-   const void *marker = std::memchr(data + pos, 12, size - pos);
-   if (!marker)
-      return false;
-   pos = size_t(static_cast<const unsigned char *>(marker) - data) + 1;
-   return size - pos >= 768;
-}
+const int header_size = pcx_header_size;
 
 // A read-only packfile over a buffer, for the loader.
 struct memory_file {
@@ -214,10 +134,8 @@ int tubefx::load_fitted_mem(BITMAP *target, const unsigned char *data, size_t si
 {
    if (!target)
       return TUBEFX_LOAD_FAILED;
-   if (size < size_t(header_size) || size > size_t(load_fitted_max_file))
-      return TUBEFX_LOAD_REFUSED;
-   pcx_header p = parse_header(data);
-   if (!header_acceptable(p) || !data_acceptable(data + header_size, size - header_size, p))
+   tubefx::pcx_layout layout;
+   if (!tubefx::pcx_taken(data, size, &layout))
       return TUBEFX_LOAD_REFUSED;
    memory_file file = {data, size, 0};
    PACKFILE *f = pack_fopen_vtable(&memory_vtable, &file);
@@ -262,7 +180,8 @@ int load_fitted(BITMAP *target, const char *filename, PALETTE palette)
    long got = read_full(fd, header, header_size);
    if (got < 0)
       return TUBEFX_LOAD_CANNOT_OPEN;
-   if (got < header_size || !header_acceptable(parse_header(header)))
+   tubefx::pcx_layout layout;
+   if (got < header_size || !tubefx::pcx_header_taken(header, &layout))
       return TUBEFX_LOAD_REFUSED;
    // The rest, at most the size seen above: a file that grows meanwhile is
    // cut there, one that shrinks is taken as it is now.

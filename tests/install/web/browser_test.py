@@ -156,15 +156,15 @@ def console_errors(events):
 
 # ---- pixels ------------------------------------------------------------------
 
-def canvas_rgba(browser, panel):
+def canvas_rgba(browser, panel, selector=None):
     """The panel's canvas, read back with getImageData: 320x200 RGBA."""
     data = browser.evaluate('''(() => {
-        const c = document.querySelector('#panel-%s canvas');
+        const c = document.querySelector(%s);
         const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
         let s = '';
         for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
         return [c.width, c.height, btoa(s)];
-    })()''' % panel)
+    })()''' % json.dumps(selector or '#panel-%s canvas' % panel))
     if data[0] != W or data[1] != H:
         raise RuntimeError('the canvas is %dx%d, not %dx%d' % (data[0], data[1], W, H))
     return base64.b64decode(data[2])
@@ -425,6 +425,103 @@ def run_case(browser, reference, texture, scratch, index, panel, steps, depth):
     return first_difference(got, want)
 
 
+# ---- the tube ----------------------------------------------------------------
+
+def tube_frame_raw(browser, n):
+    """tubefx_test.tube_frame(n) as little-endian bytes."""
+    data = browser.evaluate('''(() => {
+        const f = tubefx_test.tube_frame(%d);
+        const d = new Uint8Array(f.buffer);
+        let s = '';
+        for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+        return [f.constructor.name, f.length, btoa(s)];
+    })()''' % n)
+    if data[:2] != ['Uint16Array', W * H]:
+        raise RuntimeError('tube_frame(%d) is a %s of %d' % (n, data[0], data[1]))
+    return base64.b64decode(data[2])
+
+
+def native_tube(reference, texture, scratch, count):
+    """The native composer's frames 1..count: {n: hash}, and frame count's
+    pixels (tubefx_web_reference tube)."""
+    out = os.path.join(scratch, 'tube-%d.raw' % count)
+    lines = subprocess.run([reference, 'tube', texture, str(count), out], check=True, capture_output=True,
+                           text=True).stdout.split()
+    return dict(zip(map(int, lines[0::2]), lines[1::2])), open(out, 'rb').read()
+
+
+def tube_checks(browser, reference, texture, scratch, results):
+    """The tube against the native composer, frame by frame, and its controls."""
+    browser.evaluate('tubefx_test.stop()')
+    hashes, frame_5000 = native_tube(reference, texture, scratch, 5000)
+    got = browser.evaluate('tubefx_test.tube_hashes(600)')
+    bad = [n for n in range(1, 601) if got[n - 1] != hashes[n]]
+    why = ''
+    if bad:
+        _, want = native_tube(reference, texture, scratch, bad[0])
+        why = '%d of 600 frames differ (%s); frame %d: %s' % (len(bad), bad[:8], bad[0], first_difference(
+            widened(tube_frame_raw(browser, bad[0]), 16), widened(want, 16)))
+    results.check('the tube\'s frames 1 to 600 equal the native composer\'s, 0 pixels apart', why)
+    got = tube_frame_raw(browser, 5000)
+    results.check('the tube\'s frame 5,000 equals the native composer\'s, 0 pixels apart',
+                  first_difference(widened(got, 16), widened(frame_5000, 16)))
+    results.check('the tube\'s canvas shows frame 5,000 and says so', first_difference(
+        canvas_rgba(browser, 'tube', '#tube canvas'), widened(got, 16), ('canvas', 'frame')) or (
+        '' if browser.evaluate('tubefx_test.tube_shown().frame') == 5000 else
+        'it says frame %s' % browser.evaluate('tubefx_test.tube_shown().frame')))
+    # Frame 1: the first, over black.
+    first = tube_frame_raw(browser, 1)
+    results.check('the tube\'s frame 1 is the native composer\'s first',
+                  '' if first and native_tube(reference, texture, scratch, 1)[1] == first else 'it is not')
+
+    # Running: 70 frames a second by the clock; paused, it holds; "step"
+    # shows the next frame and its number.
+    browser.evaluate('tubefx_test.start()')
+    a = browser.evaluate('[tubefx_test.tube_shown().frame, performance.now()]')
+    time.sleep(2)
+    b = browser.evaluate('[tubefx_test.tube_shown().frame, performance.now()]')
+    rate = (b[0] - a[0]) * 1000 / (b[1] - a[1])
+    results.check('the tube runs at 70 frames a second', '' if 60 <= rate <= 80 else '%.1f frames a second' % rate)
+    browser.evaluate('tubefx_test.tube_click("pause")')
+    held = browser.evaluate('tubefx_test.tube_shown()')
+    time.sleep(0.3)
+    after = browser.evaluate('tubefx_test.tube_shown()')
+    browser.evaluate('tubefx_test.tube_click("step")')
+    stepped = browser.evaluate('tubefx_test.tube_shown()')
+    shown = canvas_rgba(browser, 'tube', '#tube canvas')
+    want = widened(native_tube(reference, texture, scratch, held['frame'] + 1)[1], 16)
+    why = []
+    if held['playing'] or held['label'] != 'play' or held['step_disabled'] or after != held:
+        why.append('paused it showed %s, then %s' % (held, after))
+    if stepped['frame'] != held['frame'] + 1:
+        why.append('"step" from frame %d gave frame %d' % (held['frame'], stepped['frame']))
+    elif shown != want:
+        why.append('after "step" the canvas: %s' % first_difference(shown, want, ('canvas', 'native')))
+    browser.evaluate('tubefx_test.tube_click("play")')
+    time.sleep(0.3)
+    going = browser.evaluate('tubefx_test.tube_shown()')
+    if not going['playing'] or going['frame'] <= stepped['frame'] or not going['step_disabled']:
+        why.append('"play" left it at %s' % going)
+    results.check('the tube pauses, steps a frame and plays on', '; '.join(why))
+    browser.evaluate('tubefx_test.stop()')
+
+
+def tube_layout_check(browser):
+    """'' when the tube's picture is at the largest whole-number scale, up to
+    3, that its row holds, else why not."""
+    r = browser.evaluate('''(() => {
+        const t = document.querySelector('#tube'), c = t.querySelector('canvas').getBoundingClientRect();
+        const s = getComputedStyle(t);
+        return [t.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight), c.width, c.height,
+                t.scrollWidth > t.clientWidth, getComputedStyle(t.querySelector('canvas')).imageRendering];
+    })()''')
+    scale = max(1, min(3, int(r[0] // W)))
+    if r[1:3] != [scale * W, scale * H] or r[3] or r[4] != 'pixelated':
+        return 'in a row %g pixels wide the tube is %gx%g (%s), not %dx%d; overflowing: %s' % (
+            r[0], r[1], r[2], r[4], scale * W, scale * H, r[3])
+    return ''
+
+
 # ---- the run -------------------------------------------------------------------
 
 class Results:
@@ -454,11 +551,12 @@ def screenshot(browser, selector, path):
     return data
 
 
-def sharp_check(browser, panel, path, scale=2):
+def sharp_check(browser, panel, path, scale=2, selector=None):
     """'' when the canvas shows on screen at `scale` times its size, each of
     its pixels a scale x scale block of its own colour, else why not."""
-    pixels = canvas_rgba(browser, panel)
-    w, h, channels, shown = decode_png(screenshot(browser, '#panel-%s canvas' % panel, path))
+    selector = selector or '#panel-%s canvas' % panel
+    pixels = canvas_rgba(browser, panel, selector)
+    w, h, channels, shown = decode_png(screenshot(browser, selector, path))
     if (w, h) != (scale * W, scale * H):
         return 'shown at %dx%d, not %dx%d' % (w, h, scale * W, scale * H)
     for y in range(scale * H):
@@ -695,6 +793,7 @@ def run_tests(build, reference, texture, page_url, profile, scratch):
         bad = [s for s in styles if s[1:] != [2 * W, 2 * H, 'pixelated']]
         results.check('every canvas is shown at 640x400, pixelated', '' if not bad else 'not so: %s' % bad)
         results.check('every slider shows its value and range', ranges_check(browser))
+        tube_checks(browser, reference, texture, scratch, results)
         browser.evaluate('tubefx_test.stop()')
 
         for index, (panel, steps) in enumerate(CASES):
@@ -734,6 +833,12 @@ def run_tests(build, reference, texture, page_url, profile, scratch):
             panel = 'corner_fade32' if columns == 2 else 'rotozoom16'
             results.check('at %d pixels %s is sharp' % (width, panel), sharp_check(
                 browser, panel, os.path.join(shots, 'canvas-%s-%d.png' % (panel, width)), scale))
+            why = tube_layout_check(browser)
+            results.check('at %d pixels the tube is at the largest whole-number scale that fits' % width, why)
+            if not why:
+                tube_scale = int(browser.evaluate('document.querySelector("#tube canvas").getBoundingClientRect().width')) // W
+                results.check('at %d pixels the tube is sharp at %dx' % (width, tube_scale), sharp_check(
+                    browser, 'tube', os.path.join(shots, 'canvas-tube-%d.png' % width), tube_scale, '#tube canvas'))
             browser.evaluate('scrollTo(0, 0)')
             shot = browser.call('Page.captureScreenshot', format='png')
             with open(os.path.join(shots, 'page-%d.png' % width), 'wb') as f:

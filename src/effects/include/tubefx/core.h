@@ -421,6 +421,87 @@ TUBEFX_API void tubefx_rectfill16(const tubefx_view *dst, const tubefx_rect *cli
 TUBEFX_API void tubefx_rectfill32(const tubefx_view *dst, const tubefx_rect *clip, int x1, int y1, int x2, int y2,
                                   uint32_t colour);
 
+/* ---- PCX images and the stretch ---------------------------------------------
+ * A PCX file held in memory, read and decoded into a caller's view without
+ * allocating, then stretched: what the Allegro 4 layer's load_fitted gives
+ * through Allegro 4's loader, its default colour conversion and
+ * stretch_blit(), to the bit, in the layout above.  For a texture:
+ *
+ *   int w, h;
+ *   if (tubefx_pcx_info(data, size, &w, &h) == TUBEFX_PCX_OK) {
+ *      tubefx_view image = {buffer, w * 2, w, h, 16};    (w * h pixels, yours)
+ *      tubefx_pcx_decode16(data, size, &image);
+ *      tubefx_stretch16(&texture, &image);
+ *   }
+ *
+ * The file is `size` bytes at `data`, the whole file; nothing outside them is
+ * read, whatever they hold, and the work is bounded by their number.  Taken
+ * are run-length encoded PCX files (manufacturer 10, encoding 1) of 8 bits a
+ * pixel in 1 plane, with the 256-colour palette after the image data (the
+ * first byte 12 after it, then 768 bytes of red, green, blue), or in 3 planes
+ * (24-bit), within the limits below, whose image data is there in full with
+ * no run reaching past the end of its scan line.  docs/effects.md lists the
+ * checks one by one; load_fitted makes the same ones. */
+
+/* The PCX routines' results.  TUBEFX_PCX_OK and TUBEFX_PCX_REFUSED are the
+ * Allegro 4 layer's TUBEFX_LOAD_OK and TUBEFX_LOAD_REFUSED; the values 1 and
+ * 3 are the layer's own (a file that cannot be opened, a target it cannot
+ * fill). */
+enum tubefx_pcx_result {
+   TUBEFX_PCX_OK = 0,             /* taken */
+   TUBEFX_PCX_REFUSED = 2,        /* not a file that is taken (see above) */
+   TUBEFX_PCX_VIEW_TOO_SMALL = 4  /* decode: the image is wider or higher than dst */
+};
+
+/* The largest files taken. */
+enum {
+   TUBEFX_PCX_MAX_SIDE = 8192,     /* width, height and bytes per line of a plane */
+   TUBEFX_PCX_MAX_AREA = 16777216, /* pixels, and bytes per line times height */
+   /* bytes: the 128-byte header, 3 planes of TUBEFX_PCX_MAX_AREA bytes stored
+    * as runs of one (2 bytes a byte), the palette's marker and the palette */
+   TUBEFX_PCX_MAX_FILE = 128 + 2 * 3 * 16777216 + 1 + 768
+};
+
+/* Checks a PCX file and gives its size.
+ *
+ * data, size  the file; data may be NULL when size is below 128.
+ * w, h        receive the image's width and height (1 to 8192 each) when
+ *             it is taken; each may be NULL.  Untouched otherwise.
+ * Returns TUBEFX_PCX_OK or TUBEFX_PCX_REFUSED. */
+TUBEFX_API int tubefx_pcx_info(const void *data, size_t size, int *w, int *h);
+
+/* Decodes a PCX file into the top-left w x h pixels of a view.
+ *
+ * data, size  the file, as tubefx_pcx_info takes it; it must not overlap
+ *             dst's pixels.
+ * dst         at least as wide and as high as the image (w x h from
+ *             tubefx_pcx_info); only its top-left w x h is written.
+ * Returns TUBEFX_PCX_OK, or TUBEFX_PCX_REFUSED for a file tubefx_pcx_info
+ * refuses, or TUBEFX_PCX_VIEW_TOO_SMALL; on either failure nothing is
+ * written.
+ *
+ * A 24-bit pixel of red, green and blue bytes r, g, b becomes
+ *   tubefx_pcx_decode16: (r >> 3) << 11 | (g >> 2) << 5 | b >> 3
+ *   tubefx_pcx_decode32: r << 16 | g << 8 | b   (top byte 0)
+ * A paletted pixel is its palette entry's bytes, each first taken to 6 bits
+ * and back to 8 as Allegro 4 does, v = (v >> 2) << 2 | v >> 6 (the top two
+ * bits repeated below), then as a 24-bit pixel; at 16 bits that is the
+ * entry's bytes as they are.  No dithering. */
+TUBEFX_API int tubefx_pcx_decode16(const void *data, size_t size, const tubefx_view *dst);
+TUBEFX_API int tubefx_pcx_decode32(const void *data, size_t size, const tubefx_view *dst);
+
+/* Stretches a whole view over the whole of another, nearest neighbour:
+ * Allegro 4's stretch_blit(src, dst, 0, 0, src->w, src->h, 0, 0, dst->w,
+ * dst->h) on memory bitmaps without a clip.
+ *
+ * dst   written over its whole w x h.
+ * src   only read.  When either has no pixels (w or h 0), nothing is written.
+ *   dst(x, y) = src(x * src->w / dst->w, y * src->h / dst->h)
+ * with the quotients truncated, computed without overflow at any size.  The
+ * pixels are copied as they are (a 32-bit pixel with its top byte). */
+TUBEFX_API void tubefx_stretch16(const tubefx_view *dst, const tubefx_view *src);
+TUBEFX_API void tubefx_stretch32(const tubefx_view *dst, const tubefx_view *src);
+
 /* ---- inline bodies: the blends and the pixel helpers -------------------------
  * With GCC and clang the header also gives the bodies of tubefx_blend16,
  * tubefx_blend32, tubefx_rgb16, tubefx_rgb32 and the channel readers, so

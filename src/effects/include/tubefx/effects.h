@@ -96,21 +96,27 @@ TUBEFX_API int blend16(int a, int b, int weight);
  * rounded by the sign of the red-blue product as blue in blend16. */
 TUBEFX_API int blend32(int a, int b, int weight);
 
-/* load_fitted's results. */
+/* load_fitted's results; OK and REFUSED are the core's TUBEFX_PCX_OK and
+ * TUBEFX_PCX_REFUSED. */
 enum tubefx_load_result {
-   TUBEFX_LOAD_OK = 0,          /* loaded and stretched over the target */
-   TUBEFX_LOAD_CANNOT_OPEN = 1, /* no name; the file cannot be opened or read, or is not a regular file */
-   TUBEFX_LOAD_REFUSED = 2,     /* not a file within the limits below (docs/effects.md lists the checks) */
-   TUBEFX_LOAD_FAILED = 3       /* no target, no memory, the loader failed, or its depth is not target's */
+   /* loaded and stretched over the target */
+   TUBEFX_LOAD_OK = TUBEFX_PCX_OK,
+   /* no name; the file cannot be opened or read, or is not a regular file */
+   TUBEFX_LOAD_CANNOT_OPEN = 1,
+   /* a file tubefx_pcx_info refuses, not within the limits below
+    * (docs/effects.md lists the checks) */
+   TUBEFX_LOAD_REFUSED = TUBEFX_PCX_REFUSED,
+   /* no target, no memory, the loader failed, or its depth is not target's */
+   TUBEFX_LOAD_FAILED = 3
 };
 
-/* The largest files load_fitted takes. */
+/* The largest files load_fitted takes: the core's. */
 enum {
-   TUBEFX_LOAD_MAX_SIDE = 8192,     /* width, height and bytes per line of a plane */
-   TUBEFX_LOAD_MAX_AREA = 16777216, /* pixels, and bytes per line times height */
+   TUBEFX_LOAD_MAX_SIDE = TUBEFX_PCX_MAX_SIDE, /* 8192: width, height and bytes per line of a plane */
+   TUBEFX_LOAD_MAX_AREA = TUBEFX_PCX_MAX_AREA, /* 16M: pixels, and bytes per line times height */
    /* bytes: the header, 3 planes of TUBEFX_LOAD_MAX_AREA bytes stored as
     * runs of one (2 bytes a byte), the palette's marker and the palette */
-   TUBEFX_LOAD_MAX_FILE = 128 + 2 * 3 * 16777216 + 1 + 768
+   TUBEFX_LOAD_MAX_FILE = TUBEFX_PCX_MAX_FILE
 };
 
 /* Loads a PCX image and stretches it over the whole of a bitmap.
