@@ -147,7 +147,8 @@ picture_t allegro_loaded(int depth, const std::string &path)
 // ones, and any up to 1100.
 int random_side(rng_t &rng)
 {
-   static const int sides[] = {1, 2, 3, 5, 63, 64, 65, 255, 256, 257, 320, 383, 384, 385, 511, 512, 513, 767, 1024};
+   static const int sides[] = {1,   2,   3,   5,   63,  64,  65,  255, 256, 257,
+                               320, 383, 384, 385, 511, 512, 513, 767, 1024};
    return rng() % 2 ? sides[rng() % std::size(sides)] : 1 + int(rng() % 1100);
 }
 
@@ -184,10 +185,11 @@ TEST_F(pcx_allegro, the_fitted_load_of_generated_files_is_the_librarys)
       const std::vector<uint8_t> file = encode_pcx(im, coding, rng);
       ASSERT_TRUE(write_file(path, file));
       for (int depth : {16, 32}) {
-         SCOPED_TRACE("file " + std::to_string(i) + ": " + std::to_string(planes * 8) + "-bit " + std::to_string(w) +
-                      "x" + std::to_string(h) + ", bytes per line " + std::to_string(coding.bytes_per_line) +
-                      (coding.varied_runs ? ", varied runs" : "") + ", at " + std::to_string(depth) + " bits into " +
-                      std::to_string(tw) + "x" + std::to_string(th));
+         SCOPED_TRACE("file " + std::to_string(i) + ": " + std::to_string(planes * 8) + "-bit " +
+                      std::to_string(w) + "x" + std::to_string(h) + ", bytes per line " +
+                      std::to_string(coding.bytes_per_line) + (coding.varied_runs ? ", varied runs" : "") +
+                      ", at " + std::to_string(depth) + " bits into " + std::to_string(tw) + "x" +
+                      std::to_string(th));
          ASSERT_TRUE(same_picture(core_decoded(depth, file), allegro_loaded(depth, path))) << "the decode";
          ASSERT_TRUE(same_picture(core_fitted(depth, file, tw, th), allegro_fitted(depth, path, tw, th, rng)))
             << "the fitted load";
@@ -225,7 +227,8 @@ TEST_F(pcx_allegro, files_the_library_writes_decode_as_it_loads_them)
       for (int depth : {16, 32}) {
          SCOPED_TRACE(std::to_string(depth) + " bits");
          ASSERT_TRUE(same_picture(core_decoded(depth, file), allegro_loaded(depth, path)));
-         ASSERT_TRUE(same_picture(core_fitted(depth, file, 512, 512), allegro_fitted(depth, path, 512, 512, rng)));
+         ASSERT_TRUE(
+            same_picture(core_fitted(depth, file, 512, 512), allegro_fitted(depth, path, 512, 512, rng)));
       }
    }
 }
@@ -292,15 +295,15 @@ TEST_F(pcx_allegro, the_stretch_is_the_librarys_stretch_blit)
       const int depth = rng() % 2 ? 16 : 32;
       auto side = [&] { return rng() % 3 ? 1 + int(rng() % 40) : random_side(rng) % 700 + 1; };
       const int sw = side(), sh = side(), dw = side(), dh = side();
-      SCOPED_TRACE(std::to_string(depth) + "-bit " + std::to_string(sw) + "x" + std::to_string(sh) + " over " +
-                   std::to_string(dw) + "x" + std::to_string(dh));
+      SCOPED_TRACE(std::to_string(depth) + "-bit " + std::to_string(sw) + "x" + std::to_string(sh) +
+                   " over " + std::to_string(dw) + "x" + std::to_string(dh));
       BITMAP *src = create_bitmap_ex(depth, sw, sh), *dst = create_bitmap_ex(depth, dw, dh);
       fill_uniform(src, rng());
       fill_random(dst, rng);
       std::vector<uint32_t> ours(size_t(dw) * dh);
       std::vector<uint16_t> ours16(ours.size());
-      const tubefx_view sv = {src->line[0], sh > 1 ? src->line[1] - src->line[0] : ptrdiff_t(sw) * depth / 8, sw, sh,
-                              depth};
+      const tubefx_view sv = {src->line[0], sh > 1 ? src->line[1] - src->line[0] : ptrdiff_t(sw) * depth / 8,
+                              sw, sh, depth};
       tubefx_view dv = {ours.data(), ptrdiff_t(dw) * 4, dw, dh, 32};
       if (depth == 16) {
          dv = {ours16.data(), ptrdiff_t(dw) * 2, dw, dh, 16};
@@ -331,7 +334,8 @@ TEST_F(pcx_allegro, the_texture_loads_as_the_demo_loads_it)
    EXPECT_EQ(h, 320);
    for (int depth : {16, 32}) {
       SCOPED_TRACE(std::to_string(depth) + " bits");
-      ASSERT_TRUE(same_picture(core_fitted(depth, file, 512, 512), allegro_fitted(depth, TUBE_TEXTURE, 512, 512, rng)));
+      ASSERT_TRUE(same_picture(core_fitted(depth, file, 512, 512),
+                               allegro_fitted(depth, TUBE_TEXTURE, 512, 512, rng)));
    }
 
    set_color_depth(24);

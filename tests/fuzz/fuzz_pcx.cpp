@@ -30,6 +30,11 @@
 
 namespace {
 
+// The harness's own loops over pixels and guard bytes are not the code
+// under test: left out of the coverage, which would otherwise take most of
+// the time of a run.
+#define NOT_COVERED __attribute__((no_sanitize("coverage")))
+
 void finding(const char *what, int depth)
 {
    std::fprintf(stderr, "fuzz_pcx: %s (%d bits)\n", what, depth);
@@ -48,7 +53,7 @@ uint8_t pattern(size_t i)
    return uint8_t(i * 37 + 0xA5);
 }
 
-guarded_view make_guarded(int depth, int w, int h)
+NOT_COVERED guarded_view make_guarded(int depth, int w, int h)
 {
    guarded_view g;
    const size_t bytes = size_t(w + 2) * size_t(h + 1) * size_t(depth / 8);
@@ -62,24 +67,29 @@ guarded_view make_guarded(int depth, int w, int h)
 
 // Every byte of the buffer outside the top-left w x h pixels of its view
 // holds its pattern still.
-bool guard_intact(const guarded_view &g, int w, int h)
+NOT_COVERED bool guard_intact(const guarded_view &g, int w, int h)
 {
    const unsigned char *base = reinterpret_cast<const unsigned char *>(g.words.data());
-   const ptrdiff_t first = static_cast<const unsigned char *>(g.view.pixels) - base;
-   const ptrdiff_t row_bytes = ptrdiff_t(w) * (g.view.depth / 8);
-   for (size_t i = 0; i < g.words.size() * 4; i++) {
-      const ptrdiff_t off = ptrdiff_t(i) - first;
-      const bool inside = off >= 0 && off / g.view.pitch < h && off % g.view.pitch < row_bytes;
-      if (!inside && base[i] != pattern(i))
-         return false;
+   const size_t total = g.words.size() * 4;
+   const size_t first = size_t(static_cast<const unsigned char *>(g.view.pixels) - base);
+   const size_t pitch = size_t(g.view.pitch), row_bytes = size_t(w) * size_t(g.view.depth / 8);
+   size_t i = 0;
+   for (int y = 0; y <= h; y++) {
+      // The bytes before row y's pixels, or after the last row's.
+      const size_t stop = y < h ? first + size_t(y) * pitch : total;
+      for (; i < stop; i++)
+         if (base[i] != pattern(i))
+            return false;
+      i = stop + row_bytes;
    }
    return true;
 }
 
-uint32_t pixel(const tubefx_view &v, int x, int y)
+NOT_COVERED uint32_t pixel(const tubefx_view &v, int x, int y)
 {
    const unsigned char *row = static_cast<const unsigned char *>(v.pixels) + ptrdiff_t(y) * v.pitch;
-   return v.depth == 16 ? reinterpret_cast<const uint16_t *>(row)[x] : reinterpret_cast<const uint32_t *>(row)[x];
+   return v.depth == 16 ? reinterpret_cast<const uint16_t *>(row)[x]
+                        : reinterpret_cast<const uint32_t *>(row)[x];
 }
 
 int decode(int depth, const uint8_t *data, size_t size, const tubefx_view &v)
@@ -101,7 +111,7 @@ tubefx_view view_of(BITMAP *bmp, int depth)
    return {bmp->line[0], pitch, bmp->w, bmp->h, depth};
 }
 
-bool same_as_bitmap(const tubefx_view &v, BITMAP *bmp, int depth)
+NOT_COVERED bool same_as_bitmap(const tubefx_view &v, BITMAP *bmp, int depth)
 {
    const tubefx_view b = view_of(bmp, depth);
    for (int y = 0; y < v.h; y++)
@@ -112,7 +122,7 @@ bool same_as_bitmap(const tubefx_view &v, BITMAP *bmp, int depth)
 }
 
 // FNV-1a of the input.
-uint64_t hash_of(const uint8_t *data, size_t size)
+NOT_COVERED uint64_t hash_of(const uint8_t *data, size_t size)
 {
    uint64_t h = 0xCBF29CE484222325ull;
    for (size_t i = 0; i < size; i++)
@@ -126,9 +136,10 @@ void check_taken(const uint8_t *data, size_t size, int w, int h)
    if (w < 1 || h < 1 || w > TUBEFX_PCX_MAX_SIDE || h > TUBEFX_PCX_MAX_SIDE ||
        int64_t(w) * h > TUBEFX_PCX_MAX_AREA)
       finding("tubefx_pcx_info took a size outside the limits", 0);
-   // The stretch's target: 1 to 600 a side, from the last bytes.
-   const int tw = 1 + (data[size - 1] | data[size - 2] << 8) % 600;
-   const int th = 1 + (data[size - 3] | data[size - 4] << 8) % 600;
+   // The stretch's target, from the last bytes: mostly small, else up to
+   // 600 a side, at times the demo's 512.
+   auto side = [](int v) { return v % 8 == 0 ? 512 : v % 8 == 1 ? 1 + v / 8 % 600 : 1 + v / 8 % 48; };
+   const int tw = side(data[size - 1] | data[size - 2] << 8), th = side(data[size - 3] | data[size - 4] << 8);
    for (int depth : {16, 32}) {
       guarded_view image = make_guarded(depth, w, h);
       if (decode(depth, data, size, image.view) != TUBEFX_PCX_OK)
@@ -183,6 +194,17 @@ void check_refused(const uint8_t *data, size_t size, int w, int h)
    destroy_bitmap(target);
 }
 
+// The input's bytes, over and over, as the bitmap's pixels.
+NOT_COVERED void fill_from_input(BITMAP *bmp, int depth, const uint8_t *data, size_t size)
+{
+   size_t k = 0;
+   for (int y = 0; y < bmp->h; y++) {
+      unsigned char *row = bmp->line[y];
+      for (int x = 0; x < bmp->w * (depth / 8); x++)
+         row[x] = size ? data[k++ % size] : uint8_t(x);
+   }
+}
+
 // The input's bytes as the pixels of a picture stretched over another, at
 // sizes from its hash.
 void check_stretch(const uint8_t *data, size_t size)
@@ -192,7 +214,7 @@ void check_stretch(const uint8_t *data, size_t size)
    auto side = [&hash] {
       hash = hash * 6364136223846793005ull + 1442695040888963407ull;
       const int v = int(hash >> 33);
-      return v % 4 == 0 ? 1 + v / 4 % 3 : 1 + v / 4 % 300;
+      return v % 4 == 0 ? 1 + v / 4 % 3 : v % 4 == 1 ? 1 + v / 4 % 300 : 1 + v / 4 % 40;
    };
    const int sw = side(), sh = side(), dw = side(), dh = side();
    set_color_depth(depth);
@@ -200,12 +222,7 @@ void check_stretch(const uint8_t *data, size_t size)
    if (!src || !dst)
       std::abort();
    const tubefx_view sv = view_of(src, depth);
-   size_t k = 0;
-   for (int y = 0; y < sh; y++) {
-      unsigned char *row = src->line[y];
-      for (int x = 0; x < sw * (depth / 8); x++)
-         row[x] = size ? data[k++ % size] : uint8_t(x);
-   }
+   fill_from_input(src, depth, data, size);
    guarded_view out = make_guarded(depth, dw, dh);
    stretch(depth, out.view, sv);
    stretch_blit(src, dst, 0, 0, sw, sh, 0, 0, dw, dh);
