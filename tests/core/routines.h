@@ -33,6 +33,10 @@ enum routine {
    r_aa_line32,
    r_sub_view16,   // tubefx_sub_view of a 16-bit view
    r_sub_view32,   // and of a 32-bit one
+   r_pcx_decode16,
+   r_pcx_decode32,
+   r_stretch16,
+   r_stretch32,
    r_load_fitted,
    routine_count
 };
@@ -71,6 +75,10 @@ inline constexpr routine_info routines[routine_count] = {
    {r_aa_line32, "tubefx_aa_line32", "aa_line32", 1, 32, 8, 6},
    {r_sub_view16, "tubefx_sub_view", nullptr, 1, 16, 8, 6},
    {r_sub_view32, "tubefx_sub_view", nullptr, 1, 32, 8, 6},
+   {r_pcx_decode16, "tubefx_pcx_decode16", nullptr, 1, 16, 8, 6},
+   {r_pcx_decode32, "tubefx_pcx_decode32", nullptr, 1, 32, 8, 6},
+   {r_stretch16, "tubefx_stretch16", nullptr, 2, 16, 8, 6},
+   {r_stretch32, "tubefx_stretch32", nullptr, 2, 32, 8, 6},
    {r_load_fitted, nullptr, "load_fitted", 1, 16, 8, 6},
 };
 // clang-format on

@@ -5,6 +5,7 @@
 // tests are skipped.
 #include "core_support.h"
 #include "routines.h"
+#include "pcx_support.h"
 
 #include <climits>
 #include <cmath>
@@ -14,6 +15,16 @@
 #include <vector>
 
 namespace {
+
+// A well-formed 8x6 24-bit PCX file, for the decodes.
+const std::vector<uint8_t> &pcx_8x6()
+{
+   static const std::vector<uint8_t> file = [] {
+      rng_t rng(86);
+      return encode_pcx(random_pcx_image(rng, 8, 6, 3), pcx_coding{}, rng);
+   }();
+   return file;
+}
 
 // The batch routines' arrays in a correct call.
 const float batch_xs[3] = {0.5f, 1.5f, 2.5f}, batch_ys[3] = {1.5f, 2.5f, 3.5f};
@@ -47,6 +58,10 @@ void call(routine r, const tubefx_view *a, const tubefx_view *b, const tubefx_vi
    case r_splats32: tubefx_splats32(a, clip, batch_xy, 3, 0xFFFFFF); break;
    case r_aa_line16: tubefx_aa_line16(a, clip, 1.0f, 1.0f, 4.5f, 3.0f, 0xFFFF); break;
    case r_aa_line32: tubefx_aa_line32(a, clip, 1.0f, 1.0f, 4.5f, 3.0f, 0xFFFFFF); break;
+   case r_pcx_decode16: tubefx_pcx_decode16(pcx_8x6().data(), pcx_8x6().size(), a); break;
+   case r_pcx_decode32: tubefx_pcx_decode32(pcx_8x6().data(), pcx_8x6().size(), a); break;
+   case r_stretch16: tubefx_stretch16(a, b); break;
+   case r_stretch32: tubefx_stretch32(a, b); break;
    case r_sub_view16:
    case r_sub_view32: (void)tubefx_sub_view(a, clip); break;
    case r_load_fitted:
@@ -234,6 +249,20 @@ const misuse misuses[] = {
     "tubefx_sub_view: view has pitch -28, less than its 8 pixels of 4 bytes; tubefx_sub_view needs |pitch| >= w * 4"},
    {r_sub_view32, 0, s_pixels_offset, 2, 0, 0, 0,
     "tubefx_sub_view: view has pixels at %p and pitch 40; tubefx_sub_view needs both multiples of 4 bytes"},
+   {r_pcx_decode16, 0, s_null, 0, 0, 0, 0, "tubefx_pcx_decode16: dst is NULL; tubefx_pcx_decode16 needs a 16-bit view"},
+   {r_pcx_decode16, 0, s_depth, 32, 0, 0, 0, "tubefx_pcx_decode16: dst has depth 32; tubefx_pcx_decode16 needs 16-bit views"},
+   {r_pcx_decode16, 0, s_null_pixels, 0, 0, 0, 0,
+    "tubefx_pcx_decode16: dst has NULL pixels; tubefx_pcx_decode16 needs the pixels of a 8x6 view"},
+   {r_pcx_decode32, 0, s_depth, 16, 0, 0, 0, "tubefx_pcx_decode32: dst has depth 16; tubefx_pcx_decode32 needs 32-bit views"},
+   {r_pcx_decode32, 0, s_pitch, 30, 0, 0, 0,
+    "tubefx_pcx_decode32: dst has pitch 30, less than its 8 pixels of 4 bytes; tubefx_pcx_decode32 needs |pitch| >= w * 4"},
+   {r_stretch16, 0, s_null, 0, 0, 0, 0, "tubefx_stretch16: dst is NULL; tubefx_stretch16 needs a 16-bit view"},
+   {r_stretch16, 1, s_null, 0, 0, 0, 0, "tubefx_stretch16: src is NULL; tubefx_stretch16 needs a 16-bit view"},
+   {r_stretch16, 1, s_depth, 32, 0, 0, 0, "tubefx_stretch16: src has depth 32; tubefx_stretch16 needs 16-bit views"},
+   {r_stretch16, 1, s_size, -9, 0, 0, 0, "tubefx_stretch16: src is -1x6; tubefx_stretch16 needs a width and height of 0 or more"},
+   {r_stretch32, 0, s_pixels_offset, 2, 0, 0, 0,
+    "tubefx_stretch32: dst has pixels at %p and pitch 40; tubefx_stretch32 needs both multiples of 4 bytes"},
+   {r_stretch32, 1, s_null_pixels, 0, 0, 0, 0, "tubefx_stretch32: src has NULL pixels; tubefx_stretch32 needs the pixels of a 8x6 view"},
 };
 // clang-format on
 
@@ -428,6 +457,26 @@ TEST(core_checked, broken_triangle_preconditions_stop_the_call_with_their_messag
    tubefx_rectfill32(&d32, &none, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0);
 }
 
+// The PCX routines' file: NULL stops the call where its bytes would be
+// read, from a header's size on, and is let through below it.
+TEST(core_checked, a_null_file_stops_the_pcx_routines_from_a_headers_size_on)
+{
+   if (!checked_build)
+      GTEST_SKIP() << not_checked;
+   case_views cv;
+   lay(cv, 0, 16, 8, 6);
+   lay(cv, 1, 32, 8, 6);
+   int w = 0, h = 0;
+   EXPECT_DEATH(tubefx_pcx_info(nullptr, 128, &w, &h),
+                pattern("tubefx_pcx_info: data is NULL with size 128; tubefx_pcx_info needs the file's bytes there"));
+   EXPECT_DEATH(tubefx_pcx_decode16(nullptr, 4000, cv.arg[0]),
+                pattern("tubefx_pcx_decode16: data is NULL with size 4000; tubefx_pcx_decode16 needs the file's bytes there"));
+   EXPECT_DEATH(tubefx_pcx_decode32(nullptr, 129, cv.arg[1]),
+                pattern("tubefx_pcx_decode32: data is NULL with size 129; tubefx_pcx_decode32 needs the file's bytes there"));
+   EXPECT_EQ(tubefx_pcx_info(nullptr, 127, &w, &h), TUBEFX_PCX_REFUSED);
+   EXPECT_EQ(tubefx_pcx_decode16(nullptr, 0, cv.arg[0]), TUBEFX_PCX_REFUSED);
+}
+
 // What the checks let through: exact sizes and larger sources, bottom-up
 // views, views with no pixels (and NULL pixels then), one row with any
 // pitch, clip rectangles up to the view's edges and empty ones within it.
@@ -493,6 +542,11 @@ TEST(core_checked, calls_at_the_edge_of_the_rules_go_through)
    const tubefx_rect below = {0, 1, 8, 1};
    EXPECT_EQ(tubefx_sub_view(&far32, &below).h, 0);
    EXPECT_EQ(tubefx_sub_view(&s32, &inverted).w, 0);
+   tubefx_stretch16(&none16, &s16);   // no pixels to write, none to read
+   tubefx_stretch32(&s32, &none32);
+   tubefx_stretch32(&row32, &l32);
+   EXPECT_EQ(tubefx_pcx_decode16(pcx_8x6().data(), pcx_8x6().size(), &l16), TUBEFX_PCX_OK);   // larger
+   EXPECT_EQ(tubefx_pcx_decode32(pcx_8x6().data(), pcx_8x6().size(), &none32), TUBEFX_PCX_VIEW_TOO_SMALL);
 }
 
 }   // namespace

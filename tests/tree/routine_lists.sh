@@ -5,7 +5,7 @@
 #            layer's test against the core (tests/core/routines.h): "tubefx_X"
 #   guide    the guide's table of routines (docs/effects.md): a row whose
 #            first cell is `tubefx_X`
-#   page     the web page's panels (web/recipe.cpp): a call tubefx_X(
+#   page     the web page's panels (web/*.cpp, and the core composer the tube panel runs): a call tubefx_X(
 #   bench    the benchmarks (bench/): tubefx_X, or X where effects.h declares
 #            it, the same routine on a bitmap's rows
 # A routine stays out of a list only by name in the exemptions below, each
@@ -41,6 +41,8 @@ bench       tubefx_rgb16,tubefx_rgb32  a few shifts on one colour, inline: nothi
 bench       tubefx_red16,tubefx_green16,tubefx_blue16,tubefx_red32,tubefx_green32,tubefx_blue32 a few shifts on one pixel, inline: nothing to time
 checked     tubefx_triangle16,tubefx_triangle32,tubefx_rectfill16,tubefx_rectfill32 their checks (texture sizes, types, vertices) have a test of their own, broken_triangle_preconditions_stop_the_call_with_their_message
 bench       tubefx_rectfill32          the 32-bit twin of a plain fill: bench_triangle times the 16-bit one, beside the library
+page        tubefx_triangle32,tubefx_rectfill32,tubefx_pcx_decode32,tubefx_stretch32 the demo's frames are 16-bit: the tube panel shows the 16-bit forms
+bench       tubefx_pcx_info,tubefx_pcx_decode16,tubefx_pcx_decode32,tubefx_stretch16,tubefx_stretch32 run once at start-up to load a texture: nothing a frame waits on
 '
 
 failed=0
@@ -59,7 +61,7 @@ in_list() {
    case "$1" in
    checked) grep -qF "\"$r\"" "$source/tests/core/routines.h" ;;
    guide) grep -qE "^\| *\`$r\` *\|" "$source/docs/effects.md" ;;
-   page) grep -qE "\b$r\(" "$source/web/recipe.cpp" ;;
+   page) grep -qE "\b$r\(" "$source"/web/*.cpp "$source/src/demo/frame_core.cpp" ;;
    bench)
       local names=$r
       grep -qx -- "$bare" <<<"$layer_routines" && names="$r|$bare"

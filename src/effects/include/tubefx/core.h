@@ -439,9 +439,11 @@ TUBEFX_API void tubefx_rectfill32(const tubefx_view *dst, const tubefx_rect *cli
  * are run-length encoded PCX files (manufacturer 10, encoding 1) of 8 bits a
  * pixel in 1 plane, with the 256-colour palette after the image data (the
  * first byte 12 after it, then 768 bytes of red, green, blue), or in 3 planes
- * (24-bit), within the limits below, whose image data is there in full with
- * no run reaching past the end of its scan line.  docs/effects.md lists the
- * checks one by one; load_fitted makes the same ones. */
+ * (24-bit), with a window whose maximum is not below its minimum, bytes
+ * per line of a plane not below the width, sizes within the limits below,
+ * and image data there in full, no run reaching past the end of its scan
+ * line.  docs/effects.md lists the checks one by one; load_fitted makes the
+ * same ones. */
 
 /* The PCX routines' results.  TUBEFX_PCX_OK and TUBEFX_PCX_REFUSED are the
  * Allegro 4 layer's TUBEFX_LOAD_OK and TUBEFX_LOAD_REFUSED; the values 1 and
