@@ -203,7 +203,7 @@ void bench_kept_threads(benchmark::State &state, work k, size2 s, int n)
 
 void register_bands()
 {
-   const std::string path = path_label(path_in_force());
+   const std::string path = tubefx::simd_name(path_in_force());
    const work all[] = {work_mix16,     work_tint16,    work_corner_fade16, work_corner_fade32,
                        work_floor2_16, work_floor1_16, work_floor2_32};
    for (size2 s : band_sizes)
@@ -240,7 +240,7 @@ int main(int argc, char **argv)
       return 1;
    }
    set_color_depth(16);
-   benchmark::AddCustomContext("tubefx_path", path_label(path_in_force()));
+   benchmark::AddCustomContext("tubefx_path", tubefx::simd_name(path_in_force()));
    benchmark::AddCustomContext("compiler", __VERSION__);
    benchmark::AddCustomContext("hardware_threads", std::to_string(std::thread::hardware_concurrency()));
    register_bands();

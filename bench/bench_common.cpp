@@ -8,11 +8,7 @@
 #include <random>
 #include <tuple>
 
-#ifdef TUBEFX_HAVE_SIMD
-#include "simd.h"
-
 using namespace tubefx;
-#endif
 
 std::string size_name(size2 s)
 {
@@ -227,26 +223,15 @@ void rotozoom_row(const rotozoom &r, int v, int n, float *xs, float *ys)
 
 // ---- the paths -------------------------------------------------------------------
 
-#ifdef TUBEFX_HAVE_SIMD
 std::vector<int> paths_to_time()
 {
    const int in_force = path_in_force();   // read before forcing any
-   std::vector<int> p{simd_none};
-   for (int v : {simd_sse2, simd_avx2, simd_avx512, simd_neon})
-      if (set_simd_path(v) == v)
+   std::vector<int> p;
+   for (int v = 0; v < simd_path_count; v++)
+      if (simd_of_family(v) && set_simd_path(v) == v)
          p.push_back(v);
    set_simd_path(in_force);
    return p;
-}
-const char *path_label(int path)
-{
-   switch (path) {
-   case simd_sse2: return "sse2";
-   case simd_avx2: return "avx2";
-   case simd_avx512: return "avx512";
-   case simd_neon: return "neon";
-   default: return "scalar";
-   }
 }
 void use_path(int path)
 {
@@ -258,18 +243,3 @@ int path_in_force()
    static const int p = simd_path();
    return p;
 }
-#else
-std::vector<int> paths_to_time()
-{
-   return {0};
-}
-const char *path_label(int)
-{
-   return "scalar";
-}
-void use_path(int) {}
-int path_in_force()
-{
-   return 0;
-}
-#endif

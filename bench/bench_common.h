@@ -2,10 +2,11 @@
 // and line routines, the checks every benchmark makes before it is timed,
 // and the switch between the toolkit's paths.
 //
-// Names: "<who>:<operation>/<w>x<h>", who being tubefx[avx2|sse2|scalar]
+// Names: "<who>:<operation>/<w>x<h>", who being tubefx[<path>], the path's
+// name as TUBEFX_SIMD takes it (avx2, sse2, off for the plain loops, ...)
 // (our routines on that path: the Allegro 4 layer's under their names, the
-// core's own on views as mix16, mix32, tint32 and, for one call a sample or
-// a splat, sample_wrap16_calls, splat16_calls and their 32-bit twins), floor (a loop that moves or touches the same
+// core's own on views as mix16, mix32, tint32 and, for one call per sample or
+// per splat, sample_wrap16_calls, splat16_calls and their 32-bit twins), floor (a loop that moves or touches the same
 // bytes and does no other work), pixman, sdl2, sdl2_gfx, cairo, allegro or
 // demo.  tools/bench_report.py reads them.
 #ifndef TUBEFX_BENCH_COMMON_H
@@ -20,6 +21,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "simd/simd.h"
 
 struct size2 {
    int w, h;
@@ -118,11 +121,11 @@ void rotozoom_row(const rotozoom &r, int v, int n, float *xs, float *ys);
 
 // ---- the paths -------------------------------------------------------------------
 
-// The paths to time ours on: the scalar one, and SSE2, AVX2 and AVX-512 (NEON
-// on aarch64) where built and offered.  path_label names one; use_path forces it; path_in_force is the
-// one the environment chose (simd_path()), which the report's goals use.
+// The paths to time ours on: every path of this CPU family that the build
+// and CPU have, the plain loops ("off") first (tubefx::simd_name names them,
+// simd/simd.h).  use_path forces one; path_in_force is the one the
+// environment chose (simd_path()), which the report's goals use.
 std::vector<int> paths_to_time();
-const char *path_label(int path);
 void use_path(int path);
 int path_in_force();
 

@@ -26,7 +26,7 @@
 
 #include "bench_common.h"
 #include "blend_loop.h"
-#include "effects.h"
+#include <tubefx/effects.h>
 #include "floors.h"
 #include "frame.h"
 #include "tube.h"
@@ -78,7 +78,7 @@ void ours(benchmark::State &state, int path, int *verdict, const std::function<b
 {
    if (*verdict < 0) {
       bitmaps want = setup(), got = setup();
-      use_path(0);
+      use_path(tubefx::simd_none);
       op(want);
       use_path(path);
       op(got);
@@ -112,7 +112,7 @@ void register_ours(const std::string &op, size2 s, std::function<bitmaps()> setu
          continue;
       auto verdict = std::make_shared<int>(-1);
       benchmark::RegisterBenchmark(
-         (std::string("tubefx[") + path_label(p) + "]:" + op + "/" + size_name(s)).c_str(),
+         (std::string("tubefx[") + tubefx::simd_name(p) + "]:" + op + "/" + size_name(s)).c_str(),
          [=](benchmark::State &state) { ours(state, p, verdict.get(), setup, run, counters); });
    }
 }
@@ -250,7 +250,7 @@ void register_core_all()
          px_counters);
 
       // The rotozoom of sample_wrap_row16/32 and the splats of splats16/32,
-      // one call a sample or a splat.
+      // one call per sample or per splat.
       const rotozoom rz = rotozoom_of();
       for (int depth : {16, 32})
          register_ours(
@@ -311,7 +311,7 @@ void bench_c_loop(benchmark::State &state, size2 s, int depth)
    const bool good = check_once(state, "c_loop" + std::to_string(depth) + size_name(s), [&] {
       check_result r;
       BITMAP *a = picture(depth, s.w, s.h, 1), *b = picture(depth, s.w, s.h, 2), *want = copy_of(a);
-      use_path(0);
+      use_path(tubefx::simd_none);
       if (depth == 16) {
          BITMAP *sa = create_sub_bitmap(want, 0, 0, 320, 200), *sb = create_sub_bitmap(b, 0, 0, 320, 200);
          trail_blend16(sb, sa);
@@ -461,7 +461,7 @@ int main(int argc, char **argv)
       return 1;
    }
    set_color_depth(16);
-   benchmark::AddCustomContext("tubefx_path", path_label(path_in_force()));
+   benchmark::AddCustomContext("tubefx_path", tubefx::simd_name(path_in_force()));
    benchmark::AddCustomContext("compiler", __VERSION__);
    register_ours_all();
    register_core_all();

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench_common.h"
-#include "effects.h"
+#include <tubefx/effects.h>
 
 void register_peers();
 
@@ -63,7 +63,7 @@ a8_mask fade_mask(size2 s, int depth)
    a8_mask m{(s.w + 3) & ~3, {}};
    m.bits.assign(size_t(m.stride / 4) * size_t(s.h), 0);
    uint8_t *mb = reinterpret_cast<uint8_t *>(m.bits.data());
-   use_path(0);
+   use_path(tubefx::simd_none);
    if (depth == 32) {
       // Green of blend32(0x0000FF, 0x00FFFF, w) is floor((255 s + 255) / 256):
       // w itself for every w.
@@ -94,7 +94,7 @@ a8_mask fade_mask(size2 s, int depth)
 BITMAP *tint_expect(BITMAP *dst)
 {
    BITMAP *want = copy_of(dst);
-   use_path(0);
+   use_path(tubefx::simd_none);
    tint16(want, want, tint_colour, tint_level);
    use_path(path_in_force());
    return want;
@@ -251,7 +251,7 @@ void bench_pixman_fade(benchmark::State &state, size2 s, int depth)
       state, "pixman_fade" + std::to_string(depth) + size_name(s), dst, depth == 16 ? 1 : 2,
       [&] {
          BITMAP *want = copy_of(dst);
-         use_path(0);
+         use_path(tubefx::simd_none);
          (depth == 16 ? corner_fade16 : corner_fade32)(want, want, src, fade_corners[0], fade_corners[1],
                                                        fade_corners[2], fade_corners[3]);
          use_path(path_in_force());

@@ -74,8 +74,10 @@ void draw_tube_core(const tubefx_view &dst, const tubefx_view &texture)
       const int type = i >= 4 ? TUBEFX_ATEX_LIT : TUBEFX_PTEX;
       for (int j = 0; j < 8; j++) {
          const int k = (j + 1) % 8;
-         tubefx_triangle16(&dst, &texture, nullptr, type, &verts[i - 1][j], &verts[i - 1][k], &verts[i][k], 0xFFFF);
-         tubefx_triangle16(&dst, &texture, nullptr, type, &verts[i - 1][j], &verts[i][j], &verts[i][k], 0xFFFF);
+         tubefx_triangle16(&dst, &texture, nullptr, type, &verts[i - 1][j], &verts[i - 1][k], &verts[i][k],
+                           0xFFFF);
+         tubefx_triangle16(&dst, &texture, nullptr, type, &verts[i - 1][j], &verts[i][j], &verts[i][k],
+                           0xFFFF);
       }
    }
 }
@@ -162,7 +164,8 @@ std::vector<tubefx_vertex> triangle_set(int area, int w, int h, unsigned seed)
    const float side = std::sqrt(2.0f * float(area));
    while (v.size() < size_t(set_size) * 3) {
       const float a = unit(rng) * 6.2831853f, s = side * (0.8f + 0.4f * unit(rng));
-      const float cx = side + unit(rng) * (float(w) - 2 * side), cy = side + unit(rng) * (float(h) - 2 * side);
+      const float cx = side + unit(rng) * (float(w) - 2 * side),
+                  cy = side + unit(rng) * (float(h) - 2 * side);
       const float ca = std::cos(a), sa = std::sin(a);
       // A right triangle with legs s, turned by a.
       const float px[3] = {0, s, 0}, py[3] = {0, 0, s};
@@ -188,8 +191,8 @@ void draw_set_library(BITMAP *dst, BITMAP *texture, int type, std::vector<tubefx
       triangle3d_f(dst, type, texture, &p[i], &p[i + 1], &p[i + 2]);
 }
 
-void draw_set_core(const tubefx_view &dst, const tubefx_view &texture, int type, const std::vector<tubefx_vertex> &v,
-                   uint32_t light)
+void draw_set_core(const tubefx_view &dst, const tubefx_view &texture, int type,
+                   const std::vector<tubefx_vertex> &v, uint32_t light)
 {
    for (size_t i = 0; i < v.size(); i += 3) {
       if (dst.depth == 16)
@@ -236,8 +239,8 @@ void bench_set(benchmark::State &state, bool ours, int depth, int type, int area
          draw_set_library(dst, texture, type, v);
       benchmark::ClobberMemory();
    }
-   state.counters["triangles"] =
-      benchmark::Counter(double(state.iterations()) * set_size, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+   state.counters["triangles"] = benchmark::Counter(
+      double(state.iterations()) * set_size, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
    destroy_bitmap(texture);
    destroy_bitmap(dst);
 }
@@ -267,14 +270,15 @@ int main(int argc, char **argv)
    set_color_depth(16);
    set_trans_blender(255, 255, 255, 128);
    for (bool ours : {false, true})
-      benchmark::RegisterBenchmark(ours ? "tubefx:tube_frame/320x200" : "allegro:tube_frame/320x200", bench_tube,
-                                   ours);
+      benchmark::RegisterBenchmark(ours ? "tubefx:tube_frame/320x200" : "allegro:tube_frame/320x200",
+                                   bench_tube, ours);
    for (int depth : {16, 32})
       for (int type : {TUBEFX_PTEX, TUBEFX_ATEX_LIT, TUBEFX_ATEX, TUBEFX_PTEX_LIT})
          for (int area : {10, 100, 10000})
             for (bool ours : {false, true}) {
                const std::string name = std::string(ours ? "tubefx:triangle" : "allegro:triangle3d_f") + "_" +
-                                        type_label(type) + std::to_string(depth) + "/" + std::to_string(area) + "px";
+                                        type_label(type) + std::to_string(depth) + "/" +
+                                        std::to_string(area) + "px";
                benchmark::RegisterBenchmark(name.c_str(), bench_set, ours, depth, type, area);
             }
    benchmark::RunSpecifiedBenchmarks();

@@ -2,7 +2,7 @@
 #include <stdint.h>
 
 #include "blend_loop.h"
-#include "effects.h"
+#include <tubefx/effects.h>
 
 void c_blend_loop16(BITMAP *a, const BITMAP *b, int weight)
 {

@@ -1,6 +1,6 @@
 # Cross build for 64-bit ARM Linux with Debian's cross toolchain
 # (g++-aarch64-linux-gnu), against Debian's arm64 Allegro unpacked into a
-# sysroot (scripts/test-arm64.sh makes it; arm64 liballegro4-dev is never
+# sysroot (scripts/test_arm64.sh makes it; arm64 liballegro4-dev is never
 # installed on the host, where it would replace the amd64 one):
 #
 #   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
@@ -27,10 +27,10 @@ if(NOT TUBEFX_ARM64_SYSROOT)
     set(TUBEFX_ARM64_SYSROOT "${CMAKE_BINARY_DIR}/sysroot")
   endif()
 endif()
-set(TUBEFX_ARM64_SYSROOT "${TUBEFX_ARM64_SYSROOT}" CACHE PATH "Unpacked Debian arm64 packages (scripts/test-arm64.sh)")
+set(TUBEFX_ARM64_SYSROOT "${TUBEFX_ARM64_SYSROOT}" CACHE PATH "Unpacked Debian arm64 packages (scripts/test_arm64.sh)")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TUBEFX_ARM64_SYSROOT)
 if(NOT EXISTS "${TUBEFX_ARM64_SYSROOT}/usr/include/allegro.h")
-  message(FATAL_ERROR "No arm64 Allegro in ${TUBEFX_ARM64_SYSROOT}: scripts/test-arm64.sh makes the sysroot")
+  message(FATAL_ERROR "No arm64 Allegro in ${TUBEFX_ARM64_SYSROOT}: scripts/test_arm64.sh makes the sysroot")
 endif()
 
 set(CMAKE_FIND_ROOT_PATH "${TUBEFX_ARM64_SYSROOT}" /usr/aarch64-linux-gnu)

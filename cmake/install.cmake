@@ -1,16 +1,17 @@
 # Installation: the core and, when built, the Allegro 4 layer, each library
 # with its headers, pkg-config file and CMake targets of its own (so the core
-# installs without the layer), and the demos with their texture and the C
-# example (when built).
+# installs without the layer), the examples as source, and the demos with
+# their texture (when built).
 #
 #   lib/libtubefx-core.a                the core (libtubefx-core.so.0.1 with -DBUILD_SHARED_LIBS=ON)
 #   lib/libtubefx.a                     the Allegro 4 layer (libtubefx.so.0.1)
 #   include/tubefx/core.h               the core's header, no platform header needed
 #   include/tubefx/effects.h            #include <allegro.h>, then <tubefx/effects.h>
 #   include/tubefx/version.h            TUBEFX_VERSION_*, included by both
-#   bin/tube_demo, bin/tubefx_example   (with Allegro 4)
+#   bin/tube_demo                       (with Allegro 4)
 #   bin/tube_demo_sdl2                  (with SDL2; links no Allegro)
 #   share/tubefx/XMetal.pcx             the demos read it from the current directory, else here
+#   share/doc/tubefx/examples/          the examples' source, each a CMake project of its own
 #   lib/pkgconfig/tubefx-core.pc        pkg-config --cflags --libs tubefx-core (no Allegro)
 #   lib/pkgconfig/tubefx.pc             pkg-config --cflags --libs tubefx (requires allegro, tubefx-core)
 #   lib/cmake/tubefx/                   find_package(tubefx [COMPONENTS core effects]),
@@ -57,8 +58,20 @@ endforeach()
 if(TARGET tube_demo OR TARGET tube_demo_sdl2)
   install(FILES ${PROJECT_BINARY_DIR}/XMetal.pcx DESTINATION ${CMAKE_INSTALL_DATADIR}/tubefx COMPONENT tube-demo)
 endif()
-if(TARGET tube_demo)
-  install(TARGETS tubefx_example RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT examples)
+
+# The examples, as source to read and build against the install (cmake -S
+# <prefix>/share/doc/tubefx/examples/sdl2 ...), not as programs: they show
+# how to use the libraries, and a program in bin/ should be one to run.
+# The core's (sdl2, allegro5, bands and the common/ they share) and, with
+# the layer, the Allegro 4 one (CMakeLists.txt and tubefx_example.c at the
+# top).  cmake/package.cmake puts the same files in the -dev packages.
+set(TUBEFX_CORE_EXAMPLES ${PROJECT_SOURCE_DIR}/examples/sdl2 ${PROJECT_SOURCE_DIR}/examples/allegro5
+    ${PROJECT_SOURCE_DIR}/examples/bands ${PROJECT_SOURCE_DIR}/examples/common)
+set(TUBEFX_LAYER_EXAMPLES ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt
+    ${PROJECT_SOURCE_DIR}/examples/tubefx_example.c)
+install(DIRECTORY ${TUBEFX_CORE_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT examples)
+if(TARGET effects)
+  install(FILES ${TUBEFX_LAYER_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT examples)
 endif()
 
 # pkg-config: the prefix is found from the .pc file's own place, so the

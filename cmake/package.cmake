@@ -27,11 +27,13 @@
 #
 # A static build makes the -dev packages alone, with the archives.  Each
 # install() rule names its package as its COMPONENT.  What is installed
-# without a COMPONENT (the component "Unspecified") goes into tube-demo.  The
-# C example (component examples) is in no package.  Each package gets
-# /usr/share/doc/<package>/copyright (machine-readable, from LICENSE) and
-# changelog.Debian.gz (from CHANGELOG.md), installed only by a component's
-# install, never by a plain `cmake --install`.
+# without a COMPONENT (the component "Unspecified") goes into tube-demo.  Each
+# package gets /usr/share/doc/<package>/copyright (machine-readable, from
+# LICENSE) and changelog.Debian.gz (from CHANGELOG.md), and the -dev packages
+# the examples' source in /usr/share/doc/<package>/examples (the core's in
+# libtubefx-core-dev, the Allegro 4 one in libtubefx-dev), installed only by
+# a component's install, never by a plain `cmake --install`, which puts the
+# examples (the component examples, in no package) in share/doc/tubefx.
 if(NOT PROJECT_IS_TOP_LEVEL OR NOT TUBEFX_INSTALL)
   return()
 endif()
@@ -227,6 +229,12 @@ foreach(pkg IN LISTS tubefx_deb_packages)
   install(FILES ${tubefx_deb_doc}/copyright ${tubefx_deb_doc}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${pkg} COMPONENT ${pkg} EXCLUDE_FROM_ALL)
 endforeach()
+install(DIRECTORY ${TUBEFX_CORE_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libtubefx-core-dev/examples
+        COMPONENT libtubefx-core-dev EXCLUDE_FROM_ALL)
+if(TARGET effects)
+  install(FILES ${TUBEFX_LAYER_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libtubefx-dev/examples
+          COMPONENT libtubefx-dev EXCLUDE_FROM_ALL)
+endif()
 
 # ---- CPack ------------------------------------------------------------------
 

@@ -44,8 +44,8 @@ check_page() {
 # ---- tubefx(3) ----------------------------------------------------------------
 lib_text=$(check_page "$pages/tubefx.3")
 # The public routines: every TUBEFX_API declaration's name.
-routines=$(sed -n 's/^TUBEFX_API[^(]*[ *]\([a-z_0-9]*\)(.*/\1/p' \
-   "$source/src/effects/core.h" "$source/src/effects/effects.h" | sort -u)
+. "$source/tests/tree/header_routines.sh"
+routines=$(header_routines "$source/src/effects/include/tubefx/core.h" "$source/src/effects/include/tubefx/effects.h")
 [ "$(wc -l <<<"$routines")" -ge 20 ] || fail "found only these routines in the headers: $routines"
 for r in $routines; do
    grep -qw -- "$r" <<<"$lib_text" || fail "tubefx(3) does not name $r"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the texture load's libFuzzer harness with clang (the fuzz preset,
-# build-fuzz/) and runs it for the given seconds (default 60) on the seed
-# files and tests/fuzz/regressions.  Fails on a crash, hang, leak or
-# out-of-memory; the input that caused it is kept in build-fuzz/findings/.
+# Builds the texture load's libFuzzer harnesses with clang (the fuzz preset,
+# build-fuzz/) and runs them side by side for the given seconds (default 60)
+# on the seed files and tests/fuzz/regressions.  Fails on a crash, hang, leak or
+# out-of-memory; the input that caused it is kept in build-fuzz/findings/
+# (fuzz_pcx's in build-fuzz/fuzz_pcx/findings/).
 #   scripts/fuzz.sh [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."

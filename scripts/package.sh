@@ -3,7 +3,7 @@
 #
 #   scripts/package.sh            build them into build-package/packages/, run
 #                                 lintian on them, then install and use them
-#                                 in a fresh Debian 12 root (tests/test_packages.sh,
+#                                 in a fresh Debian 12 root (tests/install/test_packages.sh,
 #                                 its root cached in build-package/test-root/)
 #   scripts/package.sh --no-test  build them and run lintian only
 #   scripts/package.sh [--no-test] -DNAME=VALUE...
@@ -110,9 +110,9 @@ lintian --fail-on error --display-info "${debs[@]}" || {
 }
 
 [ $run_test = 1 ] || exit 0
-echo "== tests/test_packages.sh"
+echo "== tests/install/test_packages.sh"
 status=0
-tests/test_packages.sh "$build/packages" "$build/test-root" || status=$?
+tests/install/test_packages.sh "$build/packages" "$build/test-root" || status=$?
 if [ $status -eq 77 ]; then
    echo "package.sh: the packages' test was skipped (reason above)"
    exit 0

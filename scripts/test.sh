@@ -15,11 +15,11 @@
 #              Chromium against the native core (build-web/)
 # then the README's picture and benchmark commands, the Debian packages
 # (scripts/package.sh: lintian, and a fresh Debian root that installs them)
-# and the aarch64 cross build under qemu (scripts/test-arm64.sh).
+# and the aarch64 cross build under qemu (scripts/test_arm64.sh).
 #
 # The whole output goes to build-logs/test.log (each step's also to
 # build-logs/<step>.log, CTest's results to build-logs/<step>.xml); the
-# terminal gets a line a step, the end of a failed step's output, and a
+# terminal gets a line per step, the end of a failed step's output, and a
 # summary: each step's passed, failed and skipped tests, with each skipped
 # test's reason, and a last line "N passed, N failed".  Exits non-zero when
 # any step failed.
@@ -70,14 +70,14 @@ for p in release core nosimd avx512emu fuzz sanitize web; do
 done
 
 # The README's picture and benchmark commands in their short settings.
-run readme tests/readme_commands.sh build-release
+run readme tests/install/readme_commands.sh build-release
 
 # The Debian packages: built, lintian, and installed in a fresh Debian root.
 run packages scripts/package.sh
 
 # The cross build for 64-bit ARM, its suite under qemu-aarch64 and the
 # gallery compared with the host's (in build-arm64/).
-run arm64 env CTEST_JUNIT="$logs/arm64.xml" scripts/test-arm64.sh
+run arm64 env CTEST_JUNIT="$logs/arm64.xml" scripts/test_arm64.sh
 
 echo
 echo "== summary"

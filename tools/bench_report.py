@@ -92,10 +92,10 @@ CORE_WHAT = {
     "mix16": "tubefx_mix16 on views, in place, weight 22",
     "mix32": "tubefx_mix32 on views, in place, weight 176",
     "tint32": "tubefx_tint32 on a view, in place",
-    "sample_wrap16_calls": "a loop of tubefx_sample_wrap16, one call a pixel (the rotozoom)",
-    "sample_wrap32_calls": "a loop of tubefx_sample_wrap32, one call a pixel (the rotozoom)",
-    "splat16_calls": "a loop of tubefx_splat16, one call a splat",
-    "splat32_calls": "a loop of tubefx_splat32, one call a splat",
+    "sample_wrap16_calls": "a loop of tubefx_sample_wrap16, one call per pixel (the rotozoom)",
+    "sample_wrap32_calls": "a loop of tubefx_sample_wrap32, one call per pixel (the rotozoom)",
+    "splat16_calls": "a loop of tubefx_splat16, one call per splat",
+    "splat32_calls": "a loop of tubefx_splat32, one call per splat",
 }
 
 # What each benchmark is, for the tables.
@@ -128,7 +128,8 @@ def describe(name):
     stem = name.split("/")[0]
     if stem.startswith("tubefx["):
         op = stem.split(":", 1)[1]
-        return "ours, " + stem[len("tubefx["):stem.index("]")] + " path" + \
+        path = stem[len("tubefx["):stem.index("]")]
+        return "ours, " + ("the plain loops (off)" if path == "off" else path + " path") + \
             (": " + CORE_WHAT[op] if op in CORE_WHAT else "")
     for key, text in WHAT.items():
         if stem.startswith(key):
@@ -210,7 +211,7 @@ def machine(args, contexts):
     if args.compile_commands and os.path.exists(args.compile_commands):
         with open(args.compile_commands) as f:
             for entry in json.load(f):
-                if entry["file"].endswith("src/effects/mix.cpp"):
+                if entry["file"].endswith("src/effects/core/mix.cpp"):
                     words = shlex.split(entry["command"])
                     compiler = words[0]
                     skip = False

@@ -3,7 +3,7 @@
 // this file builds the panels from the module's description of them, runs
 // the frames at the display's rate and passes the pen strokes on.  The time
 // per call is measured in a worker (timer.js), whose figures this file
-// shows.  window.tubefx_test lets a test drive it (tests/web/).
+// shows.  window.tubefx_test lets a test drive it (tests/install/web/).
 'use strict';
 
 (function () {
@@ -169,8 +169,9 @@
     if (timer) timer.postMessage({ pause: !running || document.hidden });
   }
 
-  function tick() {
+  function tick(now) {
     if (!running) return;
+    tick_tube(now);
     for (const panel of panels) if (panel.visible) draw(panel);
     requestAnimationFrame(tick);
   }
@@ -178,6 +179,7 @@
   function start() {
     if (running) return;
     running = true;
+    if (tube.pause) play_tube(tube.playing);
     pause_timer();
     requestAnimationFrame(tick);
   }
@@ -185,6 +187,100 @@
   function stop() {
     running = false;
     pause_timer();
+  }
+
+  // ---- the tube ------------------------------------------------------------
+
+  // The demo's tube (tube_panel.h): frames at the demo's 70 a second, by the
+  // clock, whatever the display's rate; paused, "step" composes one.
+  const tube_rate = 70;
+  const tube = { box: null, canvas: null, ctx: null, image: null, number: null, pause: null, step: null,
+                 playing: true, base: 0, shown: 0 };
+
+  // The file XMetal.pcx into the module, decoded and stretched there.
+  async function load_tube_texture() {
+    const response = await fetch('XMetal.pcx');
+    if (!response.ok) throw new Error('XMetal.pcx: ' + response.status + ' ' + response.statusText);
+    return new Uint8Array(await response.arrayBuffer());
+  }
+
+  function start_tube(file) {
+    const ptr = M._web_tube_file(file.length);
+    if (!ptr) throw new Error('XMetal.pcx is too large (' + file.length + ' bytes)');
+    M.HEAPU8.set(file, ptr);
+    const why = str(M._web_tube_load(file.length));
+    if (why) throw new Error('XMetal.pcx: ' + why);
+  }
+
+  function paint_tube() {
+    const ptr = M._web_tube_rgba();
+    if (!tube.image || tube.image.data.buffer !== M.HEAPU8.buffer || tube.image.data.byteOffset !== ptr)
+      tube.image = new ImageData(new Uint8ClampedArray(M.HEAPU8.buffer, ptr, W * H * 4), W, H);
+    tube.ctx.putImageData(tube.image, 0, 0);
+    tube.number.value = String(M._web_tube_count());
+  }
+
+  // The frames due by now, composed; only the last is painted.  After a
+  // stall (a hidden tab) the tube goes on from where it was, not racing.
+  function tick_tube(now) {
+    if (!tube.playing) return;
+    let due = Math.floor(((now - tube.base) * tube_rate) / 1000);
+    if (due - tube.shown > 10) {
+      tube.base = now - ((tube.shown + 1) * 1000) / tube_rate;
+      due = tube.shown + 1;
+    }
+    if (due <= tube.shown) return;
+    for (; tube.shown < due; tube.shown++) M._web_tube_frame();
+    paint_tube();
+  }
+
+  function play_tube(playing) {
+    tube.playing = playing;
+    tube.pause.textContent = playing ? 'pause' : 'play';
+    tube.pause.title = playing ? 'hold the frame shown' : 'go on at 70 frames a second';
+    tube.step.disabled = playing;
+    tube.base = performance.now();
+    tube.shown = 0;
+  }
+
+  function step_tube() {
+    if (tube.playing) return;
+    M._web_tube_frame();
+    paint_tube();
+  }
+
+  // The tube's panel, above the others: the picture at the largest whole
+  // number of screen pixels per picture pixel that fits (page.css).
+  function build_tube() {
+    const box = el('article', 'tube');
+    box.id = 'tube';
+    const h2 = el('h2');
+    h2.append(el('span', '', 'The demo, live'),
+              el('code', '', 'tubefx_triangle16 · tubefx_rectfill16 · tubefx_trail_blend16'));
+    const canvas = el('canvas');
+    canvas.width = W;
+    canvas.height = H;
+    Object.assign(tube, { box, canvas, ctx: canvas.getContext('2d', { alpha: false }) });
+    const note = el('p', 'note', 'tube_demo\'s frames, composed by the core as tube_demo_sdl2 composes them, 70 a ' +
+                    'second: 112 textured triangles over a white box, then the fading trail, on a 512×512 ' +
+                    'texture the core decoded from XMetal.pcx (tubefx_pcx_decode16) and stretched ' +
+                    '(tubefx_stretch16). Both buffers start black; frame 1 is the first.');
+    const foot = el('div', 'foot');
+    const label = el('p', 'frame');
+    tube.number = el('output');
+    tube.number.id = 'tube-frame';
+    label.append('frame ', tube.number);
+    tube.pause = button('pause', '', () => play_tube(!tube.playing));
+    tube.step = button('step', 'compose the next frame', step_tube);
+    const buttons = el('span', 'buttons');
+    buttons.append(tube.pause, tube.step);
+    foot.append(label, buttons);
+    const layout = el('div', 'layout');
+    layout.append(h2, canvas, note, foot);
+    box.append(layout);
+    document.querySelector('#panels > header').after(box);
+    play_tube(true);
+    paint_tube();
   }
 
   // ---- the pen --------------------------------------------------------------
@@ -346,6 +442,15 @@
 
   // ---- for tests: window.tubefx_test ----------------------------------------
 
+  function fnv1a(pixels) {
+    let h = 0x811c9dc5;
+    for (const p of pixels) {
+      h = Math.imul(h ^ (p & 255), 16777619);
+      h = Math.imul(h ^ (p >> 8), 16777619);
+    }
+    return (h >>> 0).toString(16).padStart(8, '0');
+  }
+
   function get(name) {
     const panel = by_name.get(name);
     if (!panel) throw new Error('no panel ' + name);
@@ -354,6 +459,27 @@
 
   Object.assign(test, {
     panels: () => panels.map((p) => p.name),
+    // The tube's frame n (1 is the first), composed from the start (from
+    // the frame shown when that is not past n) and shown: 64,000 5-6-5
+    // pixels, row by row.
+    tube_frame(n) {
+      if (!(n >= 1)) throw new Error('tube frames count from 1');
+      if (M._web_tube_count() > n) M._web_tube_reset();
+      while (M._web_tube_count() < n) M._web_tube_frame();
+      paint_tube();
+      return new Uint16Array(M.HEAPU8.buffer, M._web_tube_pixels(), W * H).slice();
+    },
+    // FNV-1a (32 bits) of tube_frame(n)'s pixels as little-endian bytes, for
+    // each n from 1 to last in turn (tubefx_web_reference tube prints the same).
+    tube_hashes(last) {
+      const out = [];
+      for (let n = 1; n <= last; n++) out.push(fnv1a(test.tube_frame(n)));
+      return out;
+    },
+    // The tube's controls as a person uses them: 'pause' (or 'play') and 'step'.
+    tube_click: (which) => (which === 'step' ? tube.step : tube.pause).click(),
+    tube_shown: () => ({ frame: Number(tube.number.value), playing: tube.playing, label: tube.pause.textContent,
+                         step_disabled: tube.step.disabled }),
     inputs: (name) => get(name).inputs.map((i) => i.name),
     // Stops the frames and the timing (a test then draws with frame()).
     stop,
@@ -425,10 +551,12 @@
   (async function () {
     try {
       if (typeof tubefx_web !== 'function') throw new Error('the module tubefx_web.js did not load');
-      const [module, rgba] = await Promise.all([tubefx_web(), load_texture()]);
+      const [module, rgba, pcx] = await Promise.all([tubefx_web(), load_texture(), load_tube_texture()]);
       M = module;
       M.HEAPU8.set(rgba, M._web_texture());
       M._web_start();
+      start_tube(pcx);
+      build_tube();
       build();
       start_timer(rgba);
       status.textContent = 'tubefx ' + str(M._web_core_version()) + ' compiled to WebAssembly; ' +

@@ -5,6 +5,7 @@
 //    tubefx_web_reference png XMetal.pcx OUT.png
 //    tubefx_web_reference frame XMetal.pcx OUT PANEL STEP...
 //    tubefx_web_reference time XMetal.pcx ROUNDS [PANEL...]
+//    tubefx_web_reference tube XMetal.pcx COUNT [OUT.raw]
 //
 // png writes our texture (tools/make_texture.cpp's XMetal.pcx) as a PNG,
 // RGB, 8 bits a channel, no colour space chunk, for the page to decode.
@@ -20,12 +21,19 @@
 //    stroke=X,Y;X,Y;...  a pen stroke: down at the first point, a move to
 //                        each next one, up
 //
+// tube composes the demo's frames 1 to COUNT from the start (tube_panel.h,
+// the texture decoded and stretched by the core as in the page) and prints
+// one line a frame, "N HASH", HASH the FNV-1a hash (32 bits, in hex) of the
+// frame's 64,000 5-6-5 pixels as little-endian bytes, row by row; OUT.raw
+// gets frame COUNT's pixels.
+//
 // time prints, for each panel (all by default), the median over ROUNDS
 // rounds of the time per call of web_repeat, in microseconds; the panels
 // take turns within each round, each batch about 5 ms.
 #include <allegro.h>
 
 #include "recipe.h"
+#include "tube_panel.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -250,9 +258,48 @@ int time_panels(int rounds, std::vector<int> chosen)
    return 0;
 }
 
+uint32_t fnv1a(const uint16_t *p, size_t n)
+{
+   uint32_t h = 2166136261u;
+   for (size_t i = 0; i < n; i++)
+      for (const unsigned byte : {p[i] & 255u, unsigned(p[i] >> 8)}) {
+         h ^= byte;
+         h *= 16777619u;
+      }
+   return h;
+}
+
+int tube_frames(const char *texture, int count, const char *out)
+{
+   FILE *f = std::fopen(texture, "rb");
+   if (!f)
+      return fail(std::string("cannot open ") + texture + ": " + std::strerror(errno));
+   std::vector<uint8_t> data;
+   uint8_t chunk[65536];
+   for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+      data.insert(data.end(), chunk, chunk + n);
+   std::fclose(f);
+   uint8_t *file = web_tube_file(int(data.size()));
+   if (!file)
+      return fail(std::string("cannot take ") + texture);
+   std::memcpy(file, data.data(), data.size());
+   const std::string why = web_tube_load(int(data.size()));
+   if (!why.empty())
+      return fail(std::string(texture) + ": " + why);
+   const size_t n = size_t{web_w} * web_h;
+   for (int i = 1; i <= count; i++) {
+      web_tube_frame();
+      std::printf("%d %08x\n", web_tube_count(), fnv1a(web_tube_pixels(), n));
+   }
+   if (out && !write_file(out, web_tube_pixels(), n * 2))
+      return fail(std::string("cannot write ") + out);
+   return 0;
+}
+
 const char usage[] = "usage: tubefx_web_reference png XMetal.pcx OUT.png\n"
                      "       tubefx_web_reference frame XMetal.pcx OUT PANEL STEP...\n"
-                     "       tubefx_web_reference time XMetal.pcx ROUNDS [PANEL...]\n";
+                     "       tubefx_web_reference time XMetal.pcx ROUNDS [PANEL...]\n"
+                     "       tubefx_web_reference tube XMetal.pcx COUNT [OUT.raw]\n";
 
 }   // namespace
 
@@ -263,6 +310,10 @@ int main(int argc, char **argv)
       return 2;
    }
    const std::string mode = argv[1];
+   if (mode == "tube") {
+      const int count = std::atoi(argv[3]);
+      return count > 0 ? tube_frames(argv[2], count, argc > 4 ? argv[4] : nullptr) : fail("COUNT must be 1 or more");
+   }
    if (mode != "png" && mode != "frame" && mode != "time") {
       std::fputs(usage, stderr);
       return 2;

@@ -5,13 +5,19 @@
 # build it makes).
 #
 # build-web/page/   the page: index.html, page.js, page.css, timer.js, the module
-#                   (tubefx_web.js, tubefx_web.wasm) and XMetal.png;
+#                   (tubefx_web.js, tubefx_web.wasm), XMetal.png for the
+#                   panels and XMetal.pcx for the tube;
 #                   scripts/web.sh serves it
 # build-web/native/ the same tree built natively: our texture (XMetal.pcx,
 #                   tools/make_texture.cpp) and tubefx_web_reference
 
 # The frames are results: each rounding as written, on both sides.
 set(web_options -ffp-contract=off)
+
+# The tube's panel: the demo's own update and core composer (src/demo),
+# with the core's vertices, on both sides.
+set(web_tube_sources ${CMAKE_CURRENT_LIST_DIR}/tube_panel.cpp ${PROJECT_SOURCE_DIR}/src/demo/tube.cpp
+    ${PROJECT_SOURCE_DIR}/src/demo/frame_core.cpp)
 
 if(NOT EMSCRIPTEN)
   # The native half: the page's texture as a PNG, the test's reference frames
@@ -20,8 +26,10 @@ if(NOT EMSCRIPTEN)
   if(NOT TUBEFX_ALLEGRO)
     message(FATAL_ERROR "web/: the native half needs Allegro 4 (TUBEFX_ALLEGRO ON) to read XMetal.pcx")
   endif()
-  add_executable(tubefx_web_reference ${CMAKE_CURRENT_LIST_DIR}/reference.cpp ${CMAKE_CURRENT_LIST_DIR}/recipe.cpp)
-  target_link_libraries(tubefx_web_reference PRIVATE tubefx::core PkgConfig::ALLEGRO)
+  add_executable(tubefx_web_reference ${CMAKE_CURRENT_LIST_DIR}/reference.cpp ${CMAKE_CURRENT_LIST_DIR}/recipe.cpp
+                 ${web_tube_sources})
+  target_include_directories(tubefx_web_reference PRIVATE ${PROJECT_SOURCE_DIR}/src/demo)
+  target_link_libraries(tubefx_web_reference PRIVATE tubefx::core PkgConfig::ALLEGRO m)
   target_compile_options(tubefx_web_reference PRIVATE ${web_options})
   set_target_properties(tubefx_web_reference PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   return()
@@ -55,11 +63,18 @@ add_custom_command(
   COMMAND ${native}/tubefx_web_reference png ${native}/XMetal.pcx ${page}/XMetal.png
   DEPENDS web_native ${native}/XMetal.pcx ${native}/tubefx_web_reference
   COMMENT "Making the page's XMetal.png")
-add_custom_target(web_texture ALL DEPENDS ${page}/XMetal.png)
+# The tube's texture is the file itself, decoded by the core in the page.
+add_custom_command(
+  OUTPUT ${page}/XMetal.pcx
+  COMMAND ${CMAKE_COMMAND} -E copy ${native}/XMetal.pcx ${page}/XMetal.pcx
+  DEPENDS web_native ${native}/XMetal.pcx
+  COMMENT "Copying XMetal.pcx to the page")
+add_custom_target(web_texture ALL DEPENDS ${page}/XMetal.png ${page}/XMetal.pcx)
 
 # The module: recipe.cpp and the core, as tubefx_web.js and tubefx_web.wasm,
 # loaded by the page and by its timing worker (timer.js).
-add_executable(tubefx_web ${CMAKE_CURRENT_LIST_DIR}/recipe.cpp)
+add_executable(tubefx_web ${CMAKE_CURRENT_LIST_DIR}/recipe.cpp ${web_tube_sources})
+target_include_directories(tubefx_web PRIVATE ${PROJECT_SOURCE_DIR}/src/demo)
 target_link_libraries(tubefx_web PRIVATE tubefx::core)
 target_compile_options(tubefx_web PRIVATE ${web_options})
 target_link_options(tubefx_web PRIVATE
@@ -81,4 +96,4 @@ foreach(file index.html page.js page.css timer.js)
 endforeach()
 
 # The browser test.
-include(${PROJECT_SOURCE_DIR}/tests/web/web_tests.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/install/web/web_tests.cmake)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes docs/examples/sdl2.png and docs/examples/allegro5.png: each example
 # built against the core installed from a build tree (as the tests build
-# them, tests/examples/build_examples.sh), showing frame 150 at scale 2 in
+# them, tests/install/examples/build_examples.sh), showing frame 150 at scale 2 in
 # a private 24-bit Xvfb, its window read with ImageMagick's import.
 #
 #   docs/examples/screenshots.sh [BUILD_DIR] [OUT_DIR]
@@ -23,7 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-bash "$root/tests/examples/build_examples.sh" "$build" "$root" "$work" OFF "${CC:-cc}" cmake >/dev/null
+bash "$root/tests/install/examples/build_examples.sh" "$build" "$root" "$work" OFF "${CC:-cc}" cmake >/dev/null
 mkdir -p "$out"
 xvfb_start 1280x400x24
 for name in sdl2 allegro5; do

@@ -35,7 +35,7 @@ extern const demo_cli sdl2_demo_cli;   // "tube_demo_sdl2", with --dump
 std::string parse_options(const std::vector<std::string> &args, demo_options &out,
                           const demo_cli &cli = tube_demo_cli);
 
-// The usage text, one option a line, ending in a newline (--help).
+// The usage text, one option per line, ending in a newline (--help).
 std::string usage_text(const demo_cli &cli = tube_demo_cli);
 
 // What a refused command line prints on stderr: "tube_demo: " and the

@@ -1,10 +1,13 @@
 #include "core_support.h"
 
-#include "simd.h"
+#include "simd/simd.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+
+#include <sys/mman.h>
 
 uint64_t test_seed()
 {
@@ -213,6 +216,21 @@ tubefx_view same_place(const tubefx_view &v, const guarded_buffer &from, const g
    return out;
 }
 
+address_span::address_span(size_t bytes)
+{
+   void *mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+   if (mem != MAP_FAILED) {
+      base = static_cast<unsigned char *>(mem);
+      size = bytes;
+   }
+}
+
+address_span::~address_span()
+{
+   if (base)
+      munmap(base, size);
+}
+
 // ---- views of every shape ------------------------------------------------------------------
 
 const char *shape_name(int shape)
@@ -290,22 +308,47 @@ canvas make_canvas(int depth, int w, int h, int shape, rng_t &rng)
 std::vector<int> simd_paths()
 {
    std::vector<int> paths;
-   for (int p : {tubefx::simd_none, tubefx::simd_sse2, tubefx::simd_avx2, tubefx::simd_avx512, tubefx::simd_neon})
-      if (tubefx::set_simd_path(p) == p)
+   for (int p = 0; p < tubefx::simd_path_count; p++)
+      if (tubefx::simd_of_family(p) && tubefx::set_simd_path(p) == p)
          paths.push_back(p);
    tubefx::set_simd_path(tubefx::simd_best());
    return paths;
 }
 
-const char *simd_name(int path)
+std::vector<int> family_paths()
 {
-   switch (path) {
-   case tubefx::simd_sse2: return "sse2";
-   case tubefx::simd_avx2: return "avx2";
-   case tubefx::simd_avx512: return "avx512";
-   case tubefx::simd_neon: return "neon";
-   default: return "off";
-   }
+   std::vector<int> paths;
+   for (int p = tubefx::simd_none + 1; p < tubefx::simd_path_count; p++)
+      if (tubefx::simd_of_family(p))
+         paths.push_back(p);
+   return paths;
+}
+
+void on_path::SetUp()
+{
+   if (tubefx::set_simd_path(GetParam()) != GetParam())
+      GTEST_SKIP() << "this build or CPU has no " << simd_name(GetParam());
+}
+
+void on_path::TearDown()
+{
+   tubefx::set_simd_path(tubefx::simd_best());
+}
+
+std::string path_param_name(const ::testing::TestParamInfo<int> &info)
+{
+   return simd_name(info.param);
+}
+
+int each_path::iterator::operator*() const
+{
+   tubefx::set_simd_path(*at);
+   return *at;
+}
+
+each_path::~each_path()
+{
+   tubefx::set_simd_path(tubefx::simd_best());
 }
 
 path_scope::path_scope(int path)
@@ -316,4 +359,13 @@ path_scope::path_scope(int path)
 path_scope::~path_scope()
 {
    tubefx::set_simd_path(tubefx::simd_best());
+}
+
+// ---- threads started together ----------------------------------------------------------
+
+void arrive_and_wait(start_line &line)
+{
+   line.waiting.fetch_sub(1, std::memory_order_acq_rel);
+   while (line.waiting.load(std::memory_order_acquire) > 0)
+      std::this_thread::yield();
 }

@@ -93,7 +93,7 @@ std::vector<uint8_t> encode_pcx(const pcx_image &im, const pcx_coding &coding, r
       std::vector<uint8_t> line;
       for (int p = 0; p < im.planes; p++)
          for (int x = 0; x < bpl; x++)
-            line.push_back(x < im.w              ? im.bytes[(size_t(y) * im.w + x) * im.planes + p]
+            line.push_back(x < im.w             ? im.bytes[(size_t(y) * im.w + x) * im.planes + p]
                            : coding.padding < 0 ? random_byte(rng)
                                                 : uint8_t(coding.padding));
       encode_line(out, line, coding.varied_runs, rng);

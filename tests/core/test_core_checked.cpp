@@ -4,6 +4,8 @@
 // edge of what is allowed go through.  In a build without TUBEFX_CHECKED the
 // tests are skipped.
 #include "core_support.h"
+#include "routines.h"
+#include "pcx_support.h"
 
 #include <climits>
 #include <cmath>
@@ -14,29 +16,15 @@
 
 namespace {
 
-enum routine {
-   r_mix16,
-   r_mix32,
-   r_trail_blend16,
-   r_tint16,
-   r_tint32,
-   r_smear_rows16,
-   r_smear_rows32,
-   r_corner_fade16,
-   r_corner_fade32,
-   r_sample_wrap16,
-   r_sample_wrap32,
-   r_sample_wrap_row16,
-   r_sample_wrap_row32,
-   r_splat16,
-   r_splat32,
-   r_splats16,
-   r_splats32,
-   r_aa_line16,
-   r_aa_line32,
-   r_sub_view16,
-   r_sub_view32,
-};
+// A well-formed 8x6 24-bit PCX file, for the decodes.
+const std::vector<uint8_t> &pcx_8x6()
+{
+   static const std::vector<uint8_t> file = [] {
+      rng_t rng(86);
+      return encode_pcx(random_pcx_image(rng, 8, 6, 3), pcx_coding{}, rng);
+   }();
+   return file;
+}
 
 // The batch routines' arrays in a correct call.
 const float batch_xs[3] = {0.5f, 1.5f, 2.5f}, batch_ys[3] = {1.5f, 2.5f, 3.5f};
@@ -58,6 +46,8 @@ void call(routine r, const tubefx_view *a, const tubefx_view *b, const tubefx_vi
    case r_smear_rows32: tubefx_smear_rows32(a, 128); break;
    case r_corner_fade16: tubefx_corner_fade16(a, b, c, 0, 64, 128, 256); break;
    case r_corner_fade32: tubefx_corner_fade32(a, b, c, 0, 64, 128, 256); break;
+   case r_corner_fade_rows16: tubefx_corner_fade_rows16(a, b, c, 0, 64, 128, 256, 1, 5); break;
+   case r_corner_fade_rows32: tubefx_corner_fade_rows32(a, b, c, 0, 64, 128, 256, 1, 5); break;
    case r_sample_wrap16: tubefx_sample_wrap16(a, 1.5f, 1.5f); break;
    case r_sample_wrap32: tubefx_sample_wrap32(a, 1.5f, 1.5f); break;
    case r_sample_wrap_row16: tubefx_sample_wrap_row16(a, batch_xs, batch_ys, 3, batch_out16); break;
@@ -68,34 +58,14 @@ void call(routine r, const tubefx_view *a, const tubefx_view *b, const tubefx_vi
    case r_splats32: tubefx_splats32(a, clip, batch_xy, 3, 0xFFFFFF); break;
    case r_aa_line16: tubefx_aa_line16(a, clip, 1.0f, 1.0f, 4.5f, 3.0f, 0xFFFF); break;
    case r_aa_line32: tubefx_aa_line32(a, clip, 1.0f, 1.0f, 4.5f, 3.0f, 0xFFFFFF); break;
+   case r_pcx_decode16: tubefx_pcx_decode16(pcx_8x6().data(), pcx_8x6().size(), a); break;
+   case r_pcx_decode32: tubefx_pcx_decode32(pcx_8x6().data(), pcx_8x6().size(), a); break;
+   case r_stretch16: tubefx_stretch16(a, b); break;
+   case r_stretch32: tubefx_stretch32(a, b); break;
    case r_sub_view16:
    case r_sub_view32: (void)tubefx_sub_view(a, clip); break;
-   }
-}
-
-// The routine's views in a correct call: how many, their depth and size.
-struct correct_call {
-   int views, depth, w, h;
-};
-
-correct_call correct(routine r)
-{
-   switch (r) {
-   case r_mix16: return {3, 16, 8, 6};
-   case r_mix32: return {3, 32, 8, 6};
-   case r_trail_blend16: return {2, 16, 320, 200};
-   case r_tint16: return {2, 16, 8, 6};
-   case r_tint32: return {2, 32, 8, 6};
-   case r_corner_fade16: return {3, 16, 8, 6};
-   case r_corner_fade32: return {3, 32, 8, 6};
-   case r_smear_rows32:
-   case r_sample_wrap32:
-   case r_sample_wrap_row32:
-   case r_splat32:
-   case r_splats32:
-   case r_aa_line32:
-   case r_sub_view32: return {1, 32, 8, 6};
-   default: return {1, 16, 8, 6};
+   case r_load_fitted:
+   case routine_count: ADD_FAILURE() << "no core routine " << r; break;
    }
 }
 
@@ -209,6 +179,22 @@ const misuse misuses[] = {
    {r_corner_fade32, 0, s_pitch, 30, 0, 0, 0,
     "tubefx_corner_fade32: dst has pitch 30, less than its 8 pixels of 4 bytes; tubefx_corner_fade32 needs |pitch| >= w * 4"},
 
+   {r_corner_fade_rows16, 0, s_null, 0, 0, 0, 0, "tubefx_corner_fade_rows16: dst is NULL; tubefx_corner_fade_rows16 needs a 16-bit view"},
+   {r_corner_fade_rows16, 1, s_depth, 32, 0, 0, 0,
+    "tubefx_corner_fade_rows16: src1 has depth 32; tubefx_corner_fade_rows16 needs 16-bit views"},
+   {r_corner_fade_rows16, 2, s_size, 0, -1, 0, 0,
+    "tubefx_corner_fade_rows16: src2 is 8x5, smaller than src1 (8x6); tubefx_corner_fade_rows16 needs dst and src2 at least as large as src1"},
+   {r_corner_fade_rows16, 0, s_pitch, -14, 0, 0, 0,
+    "tubefx_corner_fade_rows16: dst has pitch -14, less than its 8 pixels of 2 bytes; tubefx_corner_fade_rows16 needs |pitch| >= w * 2"},
+   {r_corner_fade_rows32, 0, s_depth, 16, 0, 0, 0,
+    "tubefx_corner_fade_rows32: dst has depth 16; tubefx_corner_fade_rows32 needs 32-bit views"},
+   {r_corner_fade_rows32, 1, s_size, -1, 0, 0, 0,
+    "tubefx_corner_fade_rows32: src1 is 7x6, smaller than dst (8x6); tubefx_corner_fade_rows32 needs src1 and src2 at least as large as dst"},
+   {r_corner_fade_rows32, 2, s_null_pixels, 0, 0, 0, 0,
+    "tubefx_corner_fade_rows32: src2 has NULL pixels; tubefx_corner_fade_rows32 needs the pixels of a 8x6 view"},
+   {r_corner_fade_rows32, 1, s_pixels_offset, 2, 0, 0, 0,
+    "tubefx_corner_fade_rows32: src1 has pixels at %p and pitch 40; tubefx_corner_fade_rows32 needs both multiples of 4 bytes"},
+
    {r_sample_wrap16, 0, s_null, 0, 0, 0, 0, "tubefx_sample_wrap16: view is NULL; tubefx_sample_wrap16 needs a 16-bit view"},
    {r_sample_wrap16, 0, s_depth, 32, 0, 0, 0, "tubefx_sample_wrap16: view has depth 32; tubefx_sample_wrap16 needs 16-bit views"},
    {r_sample_wrap16, 0, s_null_pixels, 0, 0, 0, 0,
@@ -263,6 +249,20 @@ const misuse misuses[] = {
     "tubefx_sub_view: view has pitch -28, less than its 8 pixels of 4 bytes; tubefx_sub_view needs |pitch| >= w * 4"},
    {r_sub_view32, 0, s_pixels_offset, 2, 0, 0, 0,
     "tubefx_sub_view: view has pixels at %p and pitch 40; tubefx_sub_view needs both multiples of 4 bytes"},
+   {r_pcx_decode16, 0, s_null, 0, 0, 0, 0, "tubefx_pcx_decode16: dst is NULL; tubefx_pcx_decode16 needs a 16-bit view"},
+   {r_pcx_decode16, 0, s_depth, 32, 0, 0, 0, "tubefx_pcx_decode16: dst has depth 32; tubefx_pcx_decode16 needs 16-bit views"},
+   {r_pcx_decode16, 0, s_null_pixels, 0, 0, 0, 0,
+    "tubefx_pcx_decode16: dst has NULL pixels; tubefx_pcx_decode16 needs the pixels of a 8x6 view"},
+   {r_pcx_decode32, 0, s_depth, 16, 0, 0, 0, "tubefx_pcx_decode32: dst has depth 16; tubefx_pcx_decode32 needs 32-bit views"},
+   {r_pcx_decode32, 0, s_pitch, 30, 0, 0, 0,
+    "tubefx_pcx_decode32: dst has pitch 30, less than its 8 pixels of 4 bytes; tubefx_pcx_decode32 needs |pitch| >= w * 4"},
+   {r_stretch16, 0, s_null, 0, 0, 0, 0, "tubefx_stretch16: dst is NULL; tubefx_stretch16 needs a 16-bit view"},
+   {r_stretch16, 1, s_null, 0, 0, 0, 0, "tubefx_stretch16: src is NULL; tubefx_stretch16 needs a 16-bit view"},
+   {r_stretch16, 1, s_depth, 32, 0, 0, 0, "tubefx_stretch16: src has depth 32; tubefx_stretch16 needs 16-bit views"},
+   {r_stretch16, 1, s_size, -9, 0, 0, 0, "tubefx_stretch16: src is -1x6; tubefx_stretch16 needs a width and height of 0 or more"},
+   {r_stretch32, 0, s_pixels_offset, 2, 0, 0, 0,
+    "tubefx_stretch32: dst has pixels at %p and pitch 40; tubefx_stretch32 needs both multiples of 4 bytes"},
+   {r_stretch32, 1, s_null_pixels, 0, 0, 0, 0, "tubefx_stretch32: src has NULL pixels; tubefx_stretch32 needs the pixels of a 8x6 view"},
 };
 // clang-format on
 
@@ -301,15 +301,28 @@ void lay(case_views &cv, int i, int depth, int w, int h)
    cv.arg[i] = &cv.view[i];
 }
 
+// Every routine of the core that takes a view has cases here.
+TEST(core_checked, every_routine_of_the_core_has_its_cases)
+{
+   for (const routine_info &r : routines) {
+      if (!r.core)
+         continue;
+      int cases = 0;
+      for (const misuse &m : misuses)
+         cases += m.r == r.r;
+      EXPECT_GT(cases, 0) << r.core << " has no case of a broken precondition";
+   }
+}
+
 TEST(core_checked, each_broken_precondition_stops_the_call_with_its_message)
 {
    if (!checked_build)
       GTEST_SKIP() << not_checked;
    for (const misuse &m : misuses) {
       SCOPED_TRACE(m.message);
-      const correct_call c = correct(m.r);
+      const routine_info &c = routines[m.r];
       case_views cv;
-      for (int i = 0; i < c.views; i++) {
+      for (int i = 0; i < c.pictures; i++) {
          const bool spoilt = i == m.slot && m.how == s_size;
          lay(cv, i, c.depth, c.w + (spoilt ? m.a : 0), c.h + (spoilt ? m.b : 0));
       }
@@ -444,6 +457,26 @@ TEST(core_checked, broken_triangle_preconditions_stop_the_call_with_their_messag
    tubefx_rectfill32(&d32, &none, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0);
 }
 
+// The PCX routines' file: NULL stops the call where its bytes would be
+// read, from a header's size on, and is let through below it.
+TEST(core_checked, a_null_file_stops_the_pcx_routines_from_a_headers_size_on)
+{
+   if (!checked_build)
+      GTEST_SKIP() << not_checked;
+   case_views cv;
+   lay(cv, 0, 16, 8, 6);
+   lay(cv, 1, 32, 8, 6);
+   int w = 0, h = 0;
+   EXPECT_DEATH(tubefx_pcx_info(nullptr, 128, &w, &h),
+                pattern("tubefx_pcx_info: data is NULL with size 128; tubefx_pcx_info needs the file's bytes there"));
+   EXPECT_DEATH(tubefx_pcx_decode16(nullptr, 4000, cv.arg[0]),
+                pattern("tubefx_pcx_decode16: data is NULL with size 4000; tubefx_pcx_decode16 needs the file's bytes there"));
+   EXPECT_DEATH(tubefx_pcx_decode32(nullptr, 129, cv.arg[1]),
+                pattern("tubefx_pcx_decode32: data is NULL with size 129; tubefx_pcx_decode32 needs the file's bytes there"));
+   EXPECT_EQ(tubefx_pcx_info(nullptr, 127, &w, &h), TUBEFX_PCX_REFUSED);
+   EXPECT_EQ(tubefx_pcx_decode16(nullptr, 0, cv.arg[0]), TUBEFX_PCX_REFUSED);
+}
+
 // What the checks let through: exact sizes and larger sources, bottom-up
 // views, views with no pixels (and NULL pixels then), one row with any
 // pitch, clip rectangles up to the view's edges and empty ones within it.
@@ -509,6 +542,11 @@ TEST(core_checked, calls_at_the_edge_of_the_rules_go_through)
    const tubefx_rect below = {0, 1, 8, 1};
    EXPECT_EQ(tubefx_sub_view(&far32, &below).h, 0);
    EXPECT_EQ(tubefx_sub_view(&s32, &inverted).w, 0);
+   tubefx_stretch16(&none16, &s16);   // no pixels to write, none to read
+   tubefx_stretch32(&s32, &none32);
+   tubefx_stretch32(&row32, &l32);
+   EXPECT_EQ(tubefx_pcx_decode16(pcx_8x6().data(), pcx_8x6().size(), &l16), TUBEFX_PCX_OK);   // larger
+   EXPECT_EQ(tubefx_pcx_decode32(pcx_8x6().data(), pcx_8x6().size(), &none32), TUBEFX_PCX_VIEW_TOO_SMALL);
 }
 
 }   // namespace

@@ -133,10 +133,10 @@ TEST(core_pcx, generated_files_decode_to_the_converted_pixels_in_views_of_every_
       coding.after = random_after(rng);
       const std::vector<uint8_t> file = encode_pcx(im, coding, rng);
       const int shape = int(rng() % shape_count), depth = rng() % 2 ? 16 : 32;
-      SCOPED_TRACE("file " + std::to_string(i) + ": " + std::to_string(planes * 8) + "-bit " + std::to_string(w) +
-                   "x" + std::to_string(h) + ", bytes per line " + std::to_string(coding.bytes_per_line) +
-                   (coding.varied_runs ? ", varied runs" : "") + ", into a " + shape_name(shape) + " view, " +
-                   std::to_string(depth) + "-bit");
+      SCOPED_TRACE("file " + std::to_string(i) + ": " + std::to_string(planes * 8) + "-bit " +
+                   std::to_string(w) + "x" + std::to_string(h) + ", bytes per line " +
+                   std::to_string(coding.bytes_per_line) + (coding.varied_runs ? ", varied runs" : "") +
+                   ", into a " + shape_name(shape) + " view, " + std::to_string(depth) + "-bit");
 
       int got_w = 0, got_h = 0;
       ASSERT_EQ(tubefx_pcx_info(file.data(), file.size(), &got_w, &got_h), TUBEFX_PCX_OK);
@@ -281,8 +281,10 @@ TEST(core_pcx, files_at_the_limits_are_taken)
       int w, h, planes, bpl;
    };
    const row rows[] = {
-      {"8192 wide", 8192, 1, 1, 8192},       {"8192 high, 24-bit", 1, 8192, 3, 1},
-      {"16M pixels", 4096, 4096, 1, 4096},   {"bytes per line 8192", 2, 3, 1, 8192},
+      {"8192 wide", 8192, 1, 1, 8192},
+      {"8192 high, 24-bit", 1, 8192, 3, 1},
+      {"16M pixels", 4096, 4096, 1, 4096},
+      {"bytes per line 8192", 2, 3, 1, 8192},
       {"bytes per line times height 16M", 1, 2048, 3, 8192},
    };
    for (const row &r : rows) {
@@ -371,7 +373,8 @@ TEST(core_pcx, a_view_smaller_than_the_image_is_left_untouched)
          for (int dh : {0, -1}) {
             if (dw == 0 && dh == 0)
                continue;
-            SCOPED_TRACE(std::to_string(depth) + "-bit, " + std::to_string(9 + dw) + "x" + std::to_string(4 + dh));
+            SCOPED_TRACE(std::to_string(depth) + "-bit, " + std::to_string(9 + dw) + "x" +
+                         std::to_string(4 + dh));
             canvas dst = make_canvas(depth, 9 + dw, 4 + dh, shape_padded, rng);
             const std::vector<uint32_t> before = view_pixels(dst.view);
             EXPECT_EQ(decode(depth, file, dst.view), TUBEFX_PCX_VIEW_TOO_SMALL);
@@ -492,7 +495,8 @@ TEST(core_stretch, an_empty_view_writes_nothing_and_a_view_over_itself_is_unchan
 TEST(core_stretch, positions_stay_exact_at_sides_near_the_int_range)
 {
    const size_t bytes = size_t(INT_MAX) * 2 + 2;
-   void *space = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+   void *space =
+      mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
    if (space == MAP_FAILED)
       GTEST_SKIP() << "cannot reserve " << bytes << " bytes of address space";
    uint16_t *px = static_cast<uint16_t *>(space);

@@ -1,17 +1,17 @@
 // Wrap-around bilinear sampling of views of every shape: a single call
 // against the recipe of core.h on the per-channel blends, and the row form
 // against single calls on every SIMD path and every count up to two vectors
-// and a tail; nothing outside the out array written.
+// and a tail; nothing outside the out array written; and the row form's wrap
+// without a division against the % operator.
 #include "core_support.h"
 
-#include "simd.h"
+#include "core/core_private.h"
+#include "simd/simd.h"
 
 #include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <limits>
-
-#include <sys/mman.h>
 
 namespace {
 
@@ -91,9 +91,7 @@ float random_position(rng_t &rng, int size)
 // position; the view is only read.
 TEST(core_sample, single_call_is_the_recipe)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int depth : {16, 32})
       for (int shape = 0; shape < shape_count; shape++)
          for (int i = 0; i < 40; i++) {
@@ -139,13 +137,10 @@ TEST(core_sample, empty_view_reads_zero)
 template <class T>
 void check_rows(int depth)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int guard = 8;
    const T fence = T(0xA5C3E187u);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   for (int path : each_path()) {
       for (int shape = 0; shape < shape_count; shape++)
          for (int n = -2; n <= max_row_width; n++) {
             const int w = 1 + int(rng() % 40), h = 1 + int(rng() % 30);
@@ -190,11 +185,8 @@ TEST(core_sample, row32_is_single_calls)
 // (what a caller does a scan line at a time), every path.
 TEST(core_sample, row_sweeps_over_a_larger_view)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int depth : {16, 32})
          for (int shape = 0; shape < shape_count; shape++) {
             SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit " + shape_name(shape));
@@ -229,9 +221,7 @@ TEST(core_sample, row_sweeps_over_a_larger_view)
 // Row 65,536 is white, the rest random, so a read of another row shows.
 TEST(core_sample, views_taller_than_65536_rows)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    struct tall_case {
       int w, h;
    } cases[] = {{2, 65537}, {3, 70001}, {33, 66000}};
@@ -268,8 +258,7 @@ TEST(core_sample, views_taller_than_65536_rows)
             }
             EXPECT_EQ(hex(sample(v, 0.0f, 65535.5f)), hex(depth == 16 ? 0x7bef : 0x7f7f7f));
          }
-         for (int path : simd_paths()) {
-            path_scope scope(path);
+         for (int path : each_path()) {
             SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit " + std::to_string(c.w) +
                          "x" + std::to_string(c.h));
             std::vector<uint32_t> got(n);
@@ -296,14 +285,11 @@ TEST(core_sample, views_taller_than_65536_rows)
 // rows the view names, on every path.  Only the rows' pages are touched.
 TEST(core_sample, rows_beyond_32_bit_offsets)
 {
-   const size_t span = size_t(3) << 30;
-   void *mem = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-   if (mem == MAP_FAILED)
+   const address_span span(size_t(3) << 30);
+   if (!span.base)
       GTEST_SKIP() << "cannot map 3 GiB of address space";
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   unsigned char *base = static_cast<unsigned char *>(mem);
+   SEEDED_RNG(rng);
+   unsigned char *base = span.base;
    struct far_case {
       int depth, w, h;
       ptrdiff_t pitch;
@@ -318,8 +304,7 @@ TEST(core_sample, rows_beyond_32_bit_offsets)
       const ptrdiff_t top = c.pitch < 0 ? -c.pitch * (c.h - 1) : 0;
       const tubefx_view v = {base + top, c.pitch, c.w, c.h, c.depth};
       fill_view(v, rng);
-      for (int path : simd_paths()) {
-         path_scope scope(path);
+      for (int path : each_path()) {
          SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(c.depth) + "-bit " + std::to_string(c.w) +
                       "x" + std::to_string(c.h) + ", pitch " + std::to_string(c.pitch));
          const int n = 2 * max_row_width;
@@ -341,7 +326,34 @@ TEST(core_sample, rows_beyond_32_bit_offsets)
                << "out[" << i << "] " << at(xs[size_t(i)], ys[size_t(i)]);
       }
    }
-   munmap(mem, span);
+}
+
+// ---- the wrap without a division ---------------------------------------------------------
+
+// Every whole part 0..65535 for every side up to 4096, every power of two,
+// the sides next to 65536 and beyond it, and random ones.
+TEST(wrap_mod, is_the_remainder_for_every_whole_part)
+{
+   SEEDED_RNG(rng);
+   std::vector<int> sides;
+   for (int d = 1; d <= 4096; d++)
+      sides.push_back(d);
+   for (int k = 13; k <= 20; k++)
+      for (int d : {(1 << k) - 1, 1 << k, (1 << k) + 1})
+         sides.push_back(d);
+   for (int d : {65521, 65533, 65534, 65535, 65536, 65537, 100000, std::numeric_limits<int>::max()})
+      sides.push_back(d);
+   for (int i = 0; i < 200; i++)
+      sides.push_back(4097 + int(rng() % (65535 - 4097)));
+   for (int d : sides) {
+      const tubefx::wrap_side s = tubefx::wrap_side_of(d);
+      for (uint32_t u = 0, want = 0; u < 65536; u++) {
+         if (tubefx::wrap_mod(u, s) != want) {
+            FAIL() << u << " mod " << d << ": got " << tubefx::wrap_mod(u, s) << ", want " << want;
+         }
+         want = want + 1 == uint32_t(d) ? 0 : want + 1;
+      }
+   }
 }
 
 }   // namespace

@@ -20,8 +20,8 @@
 
 namespace {
 
-void draw(const tubefx_view &dst, const tubefx_view &tex, const tubefx_rect *clip, int type, const tubefx_vertex *a,
-          const tubefx_vertex *b, const tubefx_vertex *c, uint32_t light)
+void draw(const tubefx_view &dst, const tubefx_view &tex, const tubefx_rect *clip, int type,
+          const tubefx_vertex *a, const tubefx_vertex *b, const tubefx_vertex *c, uint32_t light)
 {
    if (dst.depth == 16)
       tubefx_triangle16(&dst, &tex, clip, type, a, b, c, light);
@@ -60,16 +60,16 @@ TEST(core_triangle, recorded_cases_give_the_librarys_pixels)
             fill_case_pixels(dst.view.pixels, k.depth, k.w, k.h, pixels);
             fill_case_pixels(tex.view.pixels, k.depth, k.tex_w, k.tex_h, pixels);
             const int *o = vertex_orders[i % 6];
-            draw(dst.view, tex.view, k.clipped ? &k.clip : nullptr, k.type, &k.v[o[0]], &k.v[o[1]], &k.v[o[2]],
-                 k.light);
+            draw(dst.view, tex.view, k.clipped ? &k.clip : nullptr, k.type, &k.v[o[0]], &k.v[o[1]],
+                 &k.v[o[2]], k.light);
             const std::vector<uint32_t> px = pixels_of_case(dst.view.pixels, k.depth, k.w, k.h);
             h = fnv1a(px.data(), px.size() * 4, h);
          }
          if (printing() && path == simd_paths()[0])
             std::printf("   {%d, TUBEFX_%s, %llu, %d, 0x%016llXull},\n", r.depth, triangle_type_name(r.type),
                         (unsigned long long)r.first_seed, r.cases, (unsigned long long)h);
-         EXPECT_EQ(h, r.hash) << r.depth << "-bit " << triangle_type_name(r.type) << ", seeds " << r.first_seed
-                              << " on: these pixels hash to " << std::hex << h;
+         EXPECT_EQ(h, r.hash) << r.depth << "-bit " << triangle_type_name(r.type) << ", seeds "
+                              << r.first_seed << " on: these pixels hash to " << std::hex << h;
       }
    }
 }
@@ -120,8 +120,9 @@ TEST(core_triangle, far_vertices_write_only_inside_the_view_and_the_clip)
    SEED_TRACE(seed);
    rng_t rng(seed);
    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-   const float wild[] = {16385.0f, -16385.0f, 32767.9f, -32768.5f, 40000.0f, 1e5f, -1e6f, 1e9f, -1e9f, 3e38f,
-                         -3e38f, 1e30f, inf, -inf, nan, 0.0f, -0.0f, 1e-30f, 7.5f, 100.25f};
+   const float wild[] = {16385.0f, -16385.0f, 32767.9f, -32768.5f, 40000.0f, 1e5f,   -1e6f,
+                         1e9f,     -1e9f,     3e38f,    -3e38f,    1e30f,    inf,    -inf,
+                         nan,      0.0f,      -0.0f,    1e-30f,    7.5f,     100.25f};
    const auto pick = [&](rng_t &r) {
       return (r() & 1) ? wild[r() % (sizeof wild / sizeof wild[0])] : uniform_float(r, -50, 150);
    };
@@ -147,16 +148,17 @@ TEST(core_triangle, far_vertices_write_only_inside_the_view_and_the_clip)
             const std::vector<uint32_t> before = view_pixels(c.view);
             const int type = triangle_types[rng() % 4];
             draw(c.view, tex.view, &clip, type, &v[0], &v[1], &v[2], light_of(depth, 255, 255, 255));
-            SCOPED_TRACE(testing::Message() << depth << "-bit " << triangle_type_name(type) << ", "
-                                            << shape_name(shape) << " " << w << "x" << h << ", clip (" << clip.x
-                                            << ", " << clip.y << ") " << clip.w << "x" << clip.h << ", vertices ("
-                                            << v[0].x << ", " << v[0].y << ") (" << v[1].x << ", " << v[1].y
-                                            << ") (" << v[2].x << ", " << v[2].y << ")");
+            SCOPED_TRACE(testing::Message()
+                         << depth << "-bit " << triangle_type_name(type) << ", " << shape_name(shape) << " "
+                         << w << "x" << h << ", clip (" << clip.x << ", " << clip.y << ") " << clip.w << "x"
+                         << clip.h << ", vertices (" << v[0].x << ", " << v[0].y << ") (" << v[1].x << ", "
+                         << v[1].y << ") (" << v[2].x << ", " << v[2].y << ")");
             ASSERT_TRUE(untouched_outside(c));
             const std::vector<uint32_t> after = view_pixels(c.view);
             for (int y = 0; y < h; y++)
                for (int x = 0; x < w; x++) {
-                  const bool inside = x >= clip.x && x < clip.x + clip.w && y >= clip.y && y < clip.y + clip.h;
+                  const bool inside =
+                     x >= clip.x && x < clip.x + clip.w && y >= clip.y && y < clip.y + clip.h;
                   const size_t at = size_t(y) * size_t(w) + size_t(x);
                   if (!inside) {
                      ASSERT_EQ(after[at], before[at]) << "pixel (" << x << ", " << y << ") outside the clip";
@@ -186,13 +188,14 @@ TEST(core_triangle, rectangle_fill_is_the_clipped_rectangle_both_corners_include
                clip.w = int(rng() % uint64_t(w - clip.x + 1)), clip.h = int(rng() % uint64_t(h - clip.y + 1));
             }
             const bool wide = rng() % 4 == 0;
-            const int x1 = wide ? biased_int(rng, INT_MIN, INT_MAX) : biased_int(rng, -3, w + 2);
-            const int x2 = wide ? biased_int(rng, INT_MIN, INT_MAX) : biased_int(rng, -3, w + 2);
-            const int y1 = wide ? biased_int(rng, INT_MIN, INT_MAX) : biased_int(rng, -3, h + 2);
-            const int y2 = wide ? biased_int(rng, INT_MIN, INT_MAX) : biased_int(rng, -3, h + 2);
+            const int x1 = wide ? any_int(rng) : biased_int(rng, -3, w + 2);
+            const int x2 = wide ? any_int(rng) : biased_int(rng, -3, w + 2);
+            const int y1 = wide ? any_int(rng) : biased_int(rng, -3, h + 2);
+            const int y2 = wide ? any_int(rng) : biased_int(rng, -3, h + 2);
             const uint32_t colour = uint32_t(rng());
             std::vector<uint32_t> want = view_pixels(c.view);
-            const int64_t lx = std::min(x1, x2), hx = std::max(x1, x2), ly = std::min(y1, y2), hy = std::max(y1, y2);
+            const int64_t lx = std::min(x1, x2), hx = std::max(x1, x2), ly = std::min(y1, y2),
+                          hy = std::max(y1, y2);
             for (int y = 0; y < h; y++)
                for (int x = 0; x < w; x++)
                   if (x >= lx && x <= hx && y >= ly && y <= hy && x >= clip.x && x < clip.x + clip.w &&
@@ -206,9 +209,9 @@ TEST(core_triangle, rectangle_fill_is_the_clipped_rectangle_both_corners_include
                tubefx_rectfill32(&c.view, cp, (i & 1) ? x2 : x1, (i & 2) ? y2 : y1, (i & 1) ? x1 : x2,
                                  (i & 2) ? y1 : y2, colour);
             ASSERT_TRUE(same_pixels(view_pixels(c.view), want, w))
-               << depth << "-bit " << shape_name(shape) << " " << w << "x" << h << ", corners (" << x1 << ", " << y1
-               << ") (" << x2 << ", " << y2 << "), clip (" << clip.x << ", " << clip.y << ") " << clip.w << "x"
-               << clip.h;
+               << depth << "-bit " << shape_name(shape) << " " << w << "x" << h << ", corners (" << x1 << ", "
+               << y1 << ") (" << x2 << ", " << y2 << "), clip (" << clip.x << ", " << clip.y << ") " << clip.w
+               << "x" << clip.h;
             ASSERT_TRUE(untouched_outside(c));
          }
 }

@@ -2,7 +2,7 @@
 // and sub-views cut to their view.
 #include "core_support.h"
 
-#include "simd.h"
+#include "simd/simd.h"
 
 #include <climits>
 #include <cstdint>
@@ -26,13 +26,27 @@ TEST(core_view, simd_path_names_the_path_in_force)
    const std::string first = tubefx_simd_path();
    EXPECT_TRUE(first == "avx512" || first == "avx2" || first == "sse2" || first == "neon" || first == "off") << first;
    std::string names;
-   for (int p : simd_paths()) {
-      path_scope scope(p);
+   for (int p : each_path()) {
       EXPECT_STREQ(tubefx_simd_path(), simd_name(p));
       names += std::string(names.empty() ? "" : ", ") + simd_name(p);
    }
    std::printf("paths of this build and CPU: %s; in force first: %s\n", names.c_str(), first.c_str());
    EXPECT_STREQ(tubefx_simd_path(), simd_name(tubefx::simd_best()));
+}
+
+// Each path's name, the one the environment takes and the library gives;
+// numbers of no path have none.
+TEST(core_view, each_path_has_its_name)
+{
+   struct name_case {
+      int path;
+      const char *name;
+   };
+   const name_case cases[] = {{tubefx::simd_none, "off"},  {tubefx::simd_sse2, "sse2"}, {tubefx::simd_avx2, "avx2"},
+                              {tubefx::simd_avx512, "avx512"}, {tubefx::simd_neon, "neon"}, {-1, ""},
+                              {tubefx::simd_path_count, ""}};
+   for (const name_case &c : cases)
+      EXPECT_STREQ(tubefx::simd_name(c.path), c.name) << "path " << c.path;
 }
 
 struct cut_case {
@@ -102,9 +116,7 @@ TEST(core_view, sub_view_is_the_rectangle_cut_to_the_view)
 // with a pitch of any size, rectangles near the int limits.
 TEST(core_view, sub_view_never_points_outside_the_view)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int edge[] = {INT_MIN, INT_MIN + 1, -100, -1, 0, 1, 2, 5, 9, 10, 11, 100, INT_MAX - 1, INT_MAX};
    const auto pick = [&] { return rng() % 3 ? edge[rng() % std::size(edge)] : int(rng() % 30) - 10; };
    std::vector<tubefx_view> views;
@@ -156,9 +168,7 @@ TEST(core_view, sub_view_never_points_outside_the_view)
 // pixels are the view's.
 TEST(core_view, sub_view_of_a_sub_view_reads_the_view_pixels)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int shape = 0; shape < shape_count; shape++) {
       SCOPED_TRACE(shape_name(shape));
       canvas c = make_canvas(32, 13, 9, shape, rng);

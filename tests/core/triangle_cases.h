@@ -1,9 +1,10 @@
 // Random cases of the textured triangles and the rectangle fill, shared by
 // the tests that hold them against Allegro (tests/test_triangle.cpp, on
 // amd64) and the test that holds them against hashes recorded there
-// (test_core_triangle.cpp, on every CPU).  Only std::mt19937_64's own bits
-// and integer arithmetic make a case, so a seed gives the same case on every
-// CPU and C++ library.
+// (test_core_triangle.cpp, on every CPU).  Only std::mt19937_64's own bits,
+// integer arithmetic and float arithmetic rounded as written make a case,
+// each draw in a statement or initialiser of its own, so a seed gives the
+// same case on every CPU and C++ library.
 #ifndef TUBEFX_TRIANGLE_CASES_H
 #define TUBEFX_TRIANGLE_CASES_H
 
@@ -22,6 +23,16 @@ inline float uniform_float(rng_t &rng, float lo, float hi)
    return lo + (hi - lo) * t;
 }
 
+// Any int, INT_MIN and INT_MAX a quarter of the time each.
+inline int any_int(rng_t &rng)
+{
+   switch (rng() & 3) {
+   case 0: return INT32_MIN;
+   case 1: return INT32_MAX;
+   default: return static_cast<int32_t>(static_cast<uint32_t>(rng()));
+   }
+}
+
 // A coordinate in [lo, hi]: sub-pixel, whole, or half a pixel off a whole one
 // (where the 16.16 rounding ties), about a third each.
 inline float coordinate(rng_t &rng, float lo, float hi)
@@ -38,15 +49,15 @@ inline float coordinate(rng_t &rng, float lo, float hi)
 // the type, the vertices and the light colour.
 struct triangle_case {
    int depth;
-   int w, h;                 // the view
-   int tex_w, tex_h;         // the texture, powers of two
-   bool clipped;             // else a NULL clip (the whole view)
+   int w, h;           // the view
+   int tex_w, tex_h;   // the texture, powers of two
+   bool clipped;       // else a NULL clip (the whole view)
    tubefx_rect clip;
    int type;
    tubefx_vertex v[3];
-   uint32_t light;           // makecol of the light colour in the view's layout
-   uint64_t pixel_seed;      // the view's and the texture's pixels
-   std::string kind;         // how the vertices were made, for messages
+   uint32_t light;        // makecol of the light colour in the view's layout
+   uint64_t pixel_seed;   // the view's and the texture's pixels
+   std::string kind;      // how the vertices were made, for messages
 };
 
 const int triangle_types[4] = {TUBEFX_PTEX, TUBEFX_ATEX, TUBEFX_PTEX_LIT, TUBEFX_ATEX_LIT};
@@ -96,9 +107,12 @@ inline triangle_case random_triangle_case(rng_t &rng, int depth, int type)
       break;
    case 2:
       k.kind = "whole and half pixels";
-      for (auto &v : k.v)
-         v.x = float(biased_int(rng, -4, k.w + 4)) + ((rng() & 1) ? 0.5f : 0.0f),
-         v.y = float(biased_int(rng, -4, k.h + 4)) + ((rng() & 1) ? 0.5f : 0.0f);
+      for (auto &v : k.v) {
+         v.x = float(biased_int(rng, -4, k.w + 4));
+         v.x += (rng() & 1) ? 0.5f : 0.0f;
+         v.y = float(biased_int(rng, -4, k.h + 4));
+         v.y += (rng() & 1) ? 0.5f : 0.0f;
+      }
       break;
    case 3: {
       k.kind = "small";
@@ -113,10 +127,13 @@ inline triangle_case random_triangle_case(rng_t &rng, int depth, int type)
       for (auto &v : k.v)
          v.x = x, v.y = y;
       switch (rng() % 4) {
-      case 0: break;                                  // three equal
-      case 1: k.v[2].x += 1, k.v[1].y += 1; break;    // a right angle of one pixel
-      case 2: k.v[1].x += 0.25f; k.v[2].y += 0.25f; break;
-      default:                                        // on one line
+      case 0: break;                                 // three equal
+      case 1: k.v[2].x += 1, k.v[1].y += 1; break;   // a right angle of one pixel
+      case 2:
+         k.v[1].x += 0.25f;
+         k.v[2].y += 0.25f;
+         break;
+      default:   // on one line
          k.v[1].x += 5, k.v[1].y += 3;
          k.v[2].x += 10, k.v[2].y += 6;
          break;
@@ -132,7 +149,10 @@ inline triangle_case random_triangle_case(rng_t &rng, int depth, int type)
       k.kind = "one far vertex";
       for (auto &v : k.v)
          v.x = coordinate(rng, 0, W), v.y = coordinate(rng, 0, H);
-      k.v[rng() % 3].x = (rng() & 1) ? -16384.0f : W + 16384.0f;
+      {
+         const int which = int(rng() % 3);
+         k.v[which].x = (rng() & 1) ? -16384.0f : W + 16384.0f;
+      }
       break;
    case 7: {
       k.kind = "sliver";
@@ -140,7 +160,8 @@ inline triangle_case random_triangle_case(rng_t &rng, int depth, int type)
       const float dx = uniform_float(rng, -2 * W, 2 * W), dy = uniform_float(rng, -2 * H, 2 * H);
       k.v[0] = {x, y, 0, 0, 0, 0};
       k.v[1] = {x + dx, y + dy, 0, 0, 0, 0};
-      k.v[2] = {x + dx * 0.5f + uniform_float(rng, -1, 1), y + dy * 0.5f + uniform_float(rng, -1, 1), 0, 0, 0, 0};
+      k.v[2] = {
+         x + dx * 0.5f + uniform_float(rng, -1, 1), y + dy * 0.5f + uniform_float(rng, -1, 1), 0, 0, 0, 0};
       break;
    }
    default:
@@ -173,21 +194,43 @@ inline triangle_case random_triangle_case(rng_t &rng, int depth, int type)
    switch (rng() % 3) {
    case 0: k.light = light_of(depth, 255, 255, 255); break;
    case 1: k.light = light_of(depth, 0, 0, 0); break;
-   default: k.light = light_of(depth, int(rng() & 255), int(rng() & 255), int(rng() & 255)); break;
+   default: {
+      const int r = int(rng() & 255), g = int(rng() & 255), b = int(rng() & 255);
+      k.light = light_of(depth, r, g, b);
+      break;
+   }
    }
    k.pixel_seed = rng();
    return k;
 }
 
-// Biased random pixels into a w x h block of the depth, rows back to back
-// (the 32-bit ones with random top bytes).
+// A pixel with each channel biased toward 0 and all-ones, the channels
+// drawn red first (one statement each: the order of a call's arguments is
+// the compiler's, and differs between CPUs); a 32-bit one with a random top
+// byte.
+inline uint32_t case_pixel(rng_t &rng, int depth)
+{
+   const int bits[3] = {depth == 16 ? 5 : 8, depth == 16 ? 6 : 8, depth == 16 ? 5 : 8};
+   uint32_t p = 0;
+   for (int i = 0; i < 3; i++) {
+      const uint32_t c = biased_channel(rng, bits[i]);
+      p = p << bits[i] | c;
+   }
+   if (depth == 32) {
+      const uint32_t top = uint32_t(rng()) << 24;
+      p |= top;
+   }
+   return p;
+}
+
+// Such pixels into a w x h block of the depth, rows back to back.
 inline void fill_case_pixels(void *pixels, int depth, int w, int h, rng_t &rng)
 {
    for (size_t i = 0; i < size_t(w) * size_t(h); i++) {
       if (depth == 16)
-         static_cast<uint16_t *>(pixels)[i] = uint16_t(biased16(rng));
+         static_cast<uint16_t *>(pixels)[i] = uint16_t(case_pixel(rng, 16));
       else
-         static_cast<uint32_t *>(pixels)[i] = biased32(rng);
+         static_cast<uint32_t *>(pixels)[i] = case_pixel(rng, 32);
    }
 }
 
@@ -196,7 +239,8 @@ inline std::vector<uint32_t> pixels_of_case(const void *pixels, int depth, int w
 {
    std::vector<uint32_t> v(size_t(w) * size_t(h));
    for (size_t i = 0; i < v.size(); i++)
-      v[i] = depth == 16 ? static_cast<const uint16_t *>(pixels)[i] : static_cast<const uint32_t *>(pixels)[i];
+      v[i] =
+         depth == 16 ? static_cast<const uint16_t *>(pixels)[i] : static_cast<const uint32_t *>(pixels)[i];
    return v;
 }
 
@@ -215,12 +259,13 @@ const int vertex_orders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2,
 inline std::string describe(const triangle_case &k, int order)
 {
    char buf[512];
-   std::snprintf(buf, sizeof buf,
-                 "%d-bit %s, %dx%d view, %dx%d texture, %s, clip %s(%d, %d) %dx%d, light %#x, vertices in order "
-                 "%d%d%d:",
-                 k.depth, triangle_type_name(k.type), k.w, k.h, k.tex_w, k.tex_h, k.kind.c_str(),
-                 k.clipped ? "" : "NULL ", k.clip.x, k.clip.y, k.clip.w, k.clip.h, k.light,
-                 vertex_orders[order][0] + 1, vertex_orders[order][1] + 1, vertex_orders[order][2] + 1);
+   std::snprintf(
+      buf, sizeof buf,
+      "%d-bit %s, %dx%d view, %dx%d texture, %s, clip %s(%d, %d) %dx%d, light %#x, vertices in order "
+      "%d%d%d:",
+      k.depth, triangle_type_name(k.type), k.w, k.h, k.tex_w, k.tex_h, k.kind.c_str(),
+      k.clipped ? "" : "NULL ", k.clip.x, k.clip.y, k.clip.w, k.clip.h, k.light, vertex_orders[order][0] + 1,
+      vertex_orders[order][1] + 1, vertex_orders[order][2] + 1);
    std::string s = buf;
    for (const auto &v : k.v) {
       std::snprintf(buf, sizeof buf, " {%a, %a, %a, %a, %a, %d}", double(v.x), double(v.y), double(v.z),

@@ -22,14 +22,14 @@ struct recorded_hash {
 };
 
 inline constexpr recorded_hash recorded_triangle_hashes[] = {
-   {16, TUBEFX_PTEX, 1000, 120, 0x2661FAA8CFD4409Aull},
-   {16, TUBEFX_ATEX, 2000, 120, 0x93D0AB801D0D6408ull},
-   {16, TUBEFX_PTEX_LIT, 3000, 120, 0x0430FC3A0FB601B7ull},
-   {16, TUBEFX_ATEX_LIT, 4000, 120, 0x66C2FAE739511144ull},
-   {32, TUBEFX_PTEX, 5000, 120, 0xA175791EAE1C4F56ull},
-   {32, TUBEFX_ATEX, 6000, 120, 0xF01DCE8EE3E107D0ull},
-   {32, TUBEFX_PTEX_LIT, 7000, 120, 0x440575E8B9A20515ull},
-   {32, TUBEFX_ATEX_LIT, 8000, 120, 0xAFC93DBAF821A54Aull},
+   {16, TUBEFX_PTEX, 1000, 120, 0x3CA9E0009AFC9A23ull},
+   {16, TUBEFX_ATEX, 2000, 120, 0x12A21A2DE8067C16ull},
+   {16, TUBEFX_PTEX_LIT, 3000, 120, 0x40E0DAF599C97AC4ull},
+   {16, TUBEFX_ATEX_LIT, 4000, 120, 0x0CFD90D6204A4278ull},
+   {32, TUBEFX_PTEX, 5000, 120, 0x5889A8433B72C7B2ull},
+   {32, TUBEFX_ATEX, 6000, 120, 0x7F358DB2DA5FFD44ull},
+   {32, TUBEFX_PTEX_LIT, 7000, 120, 0xBABD7D1CCFD2BD0Eull},
+   {32, TUBEFX_ATEX_LIT, 8000, 120, 0x472107AC166D5768ull},
 };
 
 // The demo's frame: its vertices and box at frame 500 (update_tube called
@@ -126,6 +126,7 @@ inline constexpr tubefx_vertex recorded_tube_vertices[8][8] = {
    },
 };
 // clang-format on
-inline constexpr uint64_t recorded_tube_hash16 = 0x1EFDA63680708A73ull, recorded_tube_hash32 = 0x3252F2D0015DBA61ull;
+inline constexpr uint64_t recorded_tube_hash16 = 0x57D53C28B01504C9ull,
+                          recorded_tube_hash32 = 0x10750C98CB3DEB6Full;
 
 #endif

@@ -7,8 +7,8 @@
 #define ALLEGRO_NO_MAGIC_MAIN
 #include <allegro.h>
 
-#include "effects.h"
-#include "load_fitted_mem.h"
+#include <tubefx/effects.h>
+#include "allegro/load_fitted_mem.h"
 
 #include <cerrno>
 #include <cstddef>

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Runs the texture load's libFuzzer harness for TUBEFX_FUZZ_SECONDS (default
-# 60) on the seed files and the regressions.  Fails on a crash, hang, leak or
+# Runs a libFuzzer harness of the texture load (fuzz_load_fitted, or the
+# core's decoder, fuzz_pcx) for TUBEFX_FUZZ_SECONDS (default 60) on the seed
+# files and the regressions.  Fails on a crash, hang, leak or
 # out-of-memory; the input that caused it is kept in <build>/findings/.  New
 # inputs go to a scratch corpus, <build>/corpus; the seeds and the
 # regressions are only read.  The log is <build>/fuzz.log.
 #
-#   run_fuzz.sh <fuzz_load_fitted> <seed dir> <regressions dir> <build dir>
+#   run_fuzz.sh <fuzzer> <seed dir> <regressions dir> <build dir>
 set -euo pipefail
 fuzzer=$1 seeds=$2 regressions=$3 build=$4
+name=$(basename "$fuzzer")
 seconds=${TUBEFX_FUZZ_SECONDS:-60}
 
 [[ "${LSAN_OPTIONS:-}" == *suppressions=* ]] ||
@@ -23,9 +25,9 @@ grep -E "^(#[0-9]+[[:space:]]+(INITED|DONE)|stat::number_of_executed_units|stat:
    "$build/fuzz.log" || true
 if [ "$status" -ne 0 ]; then
    tail -n 60 "$build/fuzz.log" >&2
-   echo "fuzz: fuzz_load_fitted failed (status $status); the input is in $findings/:" >&2
+   echo "fuzz: $name failed (status $status); the input is in $findings/:" >&2
    ls -l "$findings" >&2
-   echo "fix the check in src/effects/load_fitted.cpp and add the file to tests/fuzz/regressions/" >&2
+   echo "fix the checks in src/effects/core/pcx.cpp or the decoder and add the file to tests/fuzz/regressions/" >&2
    exit 1
 fi
-echo "fuzz: no finding in $seconds s"
+echo "fuzz: $name: no finding in $seconds s"
