@@ -40,7 +40,7 @@ page        tubefx_red16,tubefx_green16,tubefx_blue16,tubefx_red32,tubefx_green3
 bench       tubefx_rgb16,tubefx_rgb32  a few shifts on one colour, inline: nothing to time
 bench       tubefx_red16,tubefx_green16,tubefx_blue16,tubefx_red32,tubefx_green32,tubefx_blue32 a few shifts on one pixel, inline: nothing to time
 checked     tubefx_triangle16,tubefx_triangle32,tubefx_rectfill16,tubefx_rectfill32 their checks (texture sizes, types, vertices) have a test of their own, broken_triangle_preconditions_stop_the_call_with_their_message
-checked     tubefx_pcx_info            takes no view: its one check, a NULL file from a header's size on, has a test of its own (a_null_file_stops_the_pcx_routines_from_a_headers_size_on)
+checked     tubefx_pcx_info            takes no view: its one check, a NULL file of a header or more, has a test of its own (a_null_file_stops_the_pcx_routines_from_a_headers_size_on)
 bench       tubefx_rectfill32          the 32-bit twin of a plain fill: bench_triangle times the 16-bit one, beside the library
 page        tubefx_triangle32,tubefx_rectfill32,tubefx_pcx_decode32,tubefx_stretch32 the demo composes 16-bit frames: the tube panel shows the 16-bit forms
 bench       tubefx_pcx_info,tubefx_pcx_decode16,tubefx_pcx_decode32,tubefx_stretch16,tubefx_stretch32 run once at start-up to load a texture: nothing a frame waits on
