@@ -3,6 +3,7 @@
 // line[] rows are swapped or lie unevenly apart gives exactly what the core
 // gives on views of the same pixels (for rows no view can describe, on a
 // bitmap of one block holding the same rows: a per-row reference).
+#include "routines.h"
 #include "support.h"
 
 #include <tubefx/effects.h>
@@ -118,51 +119,19 @@ tubefx_rect clip_of(const BITMAP *bmp)
    return {bmp->cl, bmp->ct, bmp->cr - bmp->cl, bmp->cb - bmp->ct};
 }
 
-enum routine {
-   r_trail_blend16,
-   r_tint16,
-   r_smear_rows16,
-   r_smear_rows32,
-   r_corner_fade16,
-   r_corner_fade32,
-   r_sample_wrap16,
-   r_sample_wrap32,
-   r_sample_wrap_row16,
-   r_sample_wrap_row32,
-   r_splat16,
-   r_splat32,
-   r_splats16,
-   r_splats32,
-   r_aa_line16,
-   r_aa_line32,
-};
-
+// The routines that the layer and the core both have, each on bitmaps (views)
+// of a size of its own: the trail's larger than its area, the points' small.
 struct wrapper_case {
    routine r;
-   const char *name;
-   int depth, bitmaps, w, h;   // the bitmaps the routine takes, all w x h
+   int w, h;
 };
 
-// clang-format off
 const wrapper_case wrapper_cases[] = {
-   {r_trail_blend16, "trail_blend16", 16, 2, 323, 201},
-   {r_tint16, "tint16", 16, 2, 45, 7},
-   {r_smear_rows16, "smear_rows16", 16, 1, 45, 7},
-   {r_smear_rows32, "smear_rows32", 32, 1, 45, 7},
-   {r_corner_fade16, "corner_fade16", 16, 3, 45, 7},
-   {r_corner_fade32, "corner_fade32", 32, 3, 45, 7},
-   {r_sample_wrap16, "sample_wrap16", 16, 1, 13, 9},
-   {r_sample_wrap32, "sample_wrap32", 32, 1, 13, 9},
-   {r_sample_wrap_row16, "sample_wrap_row16", 16, 1, 13, 9},
-   {r_sample_wrap_row32, "sample_wrap_row32", 32, 1, 13, 9},
-   {r_splat16, "splat16", 16, 1, 13, 9},
-   {r_splat32, "splat32", 32, 1, 13, 9},
-   {r_splats16, "splats16", 16, 1, 13, 9},
-   {r_splats32, "splats32", 32, 1, 13, 9},
-   {r_aa_line16, "aa_line16", 16, 1, 13, 9},
-   {r_aa_line32, "aa_line32", 32, 1, 13, 9},
+   {r_trail_blend16, 323, 201}, {r_tint16, 45, 7},           {r_smear_rows16, 45, 7},      {r_smear_rows32, 45, 7},
+   {r_corner_fade16, 45, 7},    {r_corner_fade32, 45, 7},    {r_sample_wrap16, 13, 9},     {r_sample_wrap32, 13, 9},
+   {r_sample_wrap_row16, 13, 9}, {r_sample_wrap_row32, 13, 9}, {r_splat16, 13, 9},         {r_splat32, 13, 9},
+   {r_splats16, 13, 9},         {r_splats32, 13, 9},         {r_aa_line16, 13, 9},         {r_aa_line32, 13, 9},
 };
-// clang-format on
 
 // The arguments of one call, drawn once for both.
 struct call_args {
@@ -177,7 +146,7 @@ call_args random_args(rng_t &rng, const wrapper_case &c)
    k.level = biased_int(rng, -300, 600);
    for (int &v : k.corners)
       v = biased_int(rng, 0, 256);
-   k.colour = c.depth == 16 ? biased16(rng) : biased32(rng);
+   k.colour = routines[c.r].depth == 16 ? biased16(rng) : biased32(rng);
    for (int i = 0; i < 40; i++) {
       k.xs.push_back(float(int(rng() % 20000) - 10000) / 256.0f);
       k.ys.push_back(float(int(rng() % 20000) - 10000) / 256.0f);
@@ -239,6 +208,7 @@ std::vector<int64_t> run_wrapper(const wrapper_case &c, BITMAP *const *b, const 
       for (size_t i = 0; i + 3 < k.xy.size(); i += 4)
          out.push_back(aa_line32(b[0], k.xy[i], k.xy[i + 1], k.xy[i + 2], k.xy[i + 3], int(k.colour)));
       break;
+   default: ADD_FAILURE() << "no wrapper " << routines[c.r].layer; break;
    }
    return out;
 }
@@ -295,8 +265,22 @@ std::vector<int64_t> run_core(const wrapper_case &c, const tubefx_view *v, const
       for (size_t i = 0; i + 3 < k.xy.size(); i += 4)
          out.push_back(tubefx_aa_line32(&v[0], &clip, k.xy[i], k.xy[i + 1], k.xy[i + 2], k.xy[i + 3], k.colour));
       break;
+   default: ADD_FAILURE() << "no core routine " << routines[c.r].core; break;
    }
    return out;
+}
+
+// Every routine that the layer and the core both have has its case above.
+TEST(core_allegro, every_routine_of_both_has_its_case)
+{
+   for (const routine_info &r : routines) {
+      if (!r.core || !r.layer)
+         continue;
+      bool found = false;
+      for (const wrapper_case &c : wrapper_cases)
+         found = found || c.r == r.r;
+      EXPECT_TRUE(found) << r.layer << " has no case against " << r.core;
+   }
 }
 
 TEST(core_allegro, each_wrapper_is_the_core_on_the_same_pixels)
@@ -307,12 +291,13 @@ TEST(core_allegro, each_wrapper_is_the_core_on_the_same_pixels)
    for (const wrapper_case &c : wrapper_cases)
       for (int kind = 0; kind < k_count; kind++)
          for (int round = 0; round < 4; round++) {
-            SCOPED_TRACE(std::string(c.name) + " on " + kind_name(kind) + ", round " + std::to_string(round));
+            const routine_info &r = routines[c.r];
+            SCOPED_TRACE(std::string(r.layer) + " on " + kind_name(kind) + ", round " + std::to_string(round));
             made_bitmap a[3], ref[3];
             BITMAP *bmps[3] = {};
             tubefx_view views[3] = {};
-            for (int i = 0; i < c.bitmaps; i++) {
-               a[i] = make_kind(kind, c.depth, c.w, c.h);
+            for (int i = 0; i < r.pictures; i++) {
+               a[i] = make_kind(kind, r.depth, c.w, c.h);
                fill_random(a[i].bmp, rng);
                // A clip rectangle of the bitmap's, sometimes all of it: the splats and lines read it.
                if (round % 2)
@@ -326,9 +311,9 @@ TEST(core_allegro, each_wrapper_is_the_core_on_the_same_pixels)
             const std::vector<int64_t> want = run_core(c, views, clip_of(ref[0].bmp), k);
             const std::vector<int64_t> got = run_wrapper(c, bmps, k);
             ASSERT_EQ(got, want) << "the values returned";
-            for (int i = 0; i < c.bitmaps; i++)
+            for (int i = 0; i < r.pictures; i++)
                ASSERT_TRUE(same_bitmap(a[i].bmp, ref[i].bmp)) << "bitmap " << i;
-            for (int i = 0; i < c.bitmaps && kind == k_sub; i++)
+            for (int i = 0; i < r.pictures && kind == k_sub; i++)
                ASSERT_TRUE(same_bitmap(a[i].parent, ref[i].parent)) << "the parent of bitmap " << i;
          }
 }

@@ -4,33 +4,12 @@
 // edge of what is allowed go through.  In a build without TUBEFX_CHECKED the
 // tests are skipped.
 #include "core_support.h"
+#include "routines.h"
 
 #include <cstring>
 #include <string>
 
 namespace {
-
-enum routine {
-   r_mix16,
-   r_mix32,
-   r_trail_blend16,
-   r_tint16,
-   r_tint32,
-   r_smear_rows16,
-   r_smear_rows32,
-   r_corner_fade16,
-   r_corner_fade32,
-   r_sample_wrap16,
-   r_sample_wrap32,
-   r_sample_wrap_row16,
-   r_sample_wrap_row32,
-   r_splat16,
-   r_splat32,
-   r_splats16,
-   r_splats32,
-   r_aa_line16,
-   r_aa_line32,
-};
 
 // The batch routines' arrays in a correct call.
 const float batch_xs[3] = {0.5f, 1.5f, 2.5f}, batch_ys[3] = {1.5f, 2.5f, 3.5f};
@@ -52,6 +31,8 @@ void call(routine r, const tubefx_view *a, const tubefx_view *b, const tubefx_vi
    case r_smear_rows32: tubefx_smear_rows32(a, 128); break;
    case r_corner_fade16: tubefx_corner_fade16(a, b, c, 0, 64, 128, 256); break;
    case r_corner_fade32: tubefx_corner_fade32(a, b, c, 0, 64, 128, 256); break;
+   case r_corner_fade_rows16: tubefx_corner_fade_rows16(a, b, c, 0, 64, 128, 256, 1, 5); break;
+   case r_corner_fade_rows32: tubefx_corner_fade_rows32(a, b, c, 0, 64, 128, 256, 1, 5); break;
    case r_sample_wrap16: tubefx_sample_wrap16(a, 1.5f, 1.5f); break;
    case r_sample_wrap32: tubefx_sample_wrap32(a, 1.5f, 1.5f); break;
    case r_sample_wrap_row16: tubefx_sample_wrap_row16(a, batch_xs, batch_ys, 3, batch_out16); break;
@@ -62,31 +43,8 @@ void call(routine r, const tubefx_view *a, const tubefx_view *b, const tubefx_vi
    case r_splats32: tubefx_splats32(a, clip, batch_xy, 3, 0xFFFFFF); break;
    case r_aa_line16: tubefx_aa_line16(a, clip, 1.0f, 1.0f, 4.5f, 3.0f, 0xFFFF); break;
    case r_aa_line32: tubefx_aa_line32(a, clip, 1.0f, 1.0f, 4.5f, 3.0f, 0xFFFFFF); break;
-   }
-}
-
-// The routine's views in a correct call: how many, their depth and size.
-struct correct_call {
-   int views, depth, w, h;
-};
-
-correct_call correct(routine r)
-{
-   switch (r) {
-   case r_mix16: return {3, 16, 8, 6};
-   case r_mix32: return {3, 32, 8, 6};
-   case r_trail_blend16: return {2, 16, 320, 200};
-   case r_tint16: return {2, 16, 8, 6};
-   case r_tint32: return {2, 32, 8, 6};
-   case r_corner_fade16: return {3, 16, 8, 6};
-   case r_corner_fade32: return {3, 32, 8, 6};
-   case r_smear_rows32:
-   case r_sample_wrap32:
-   case r_sample_wrap_row32:
-   case r_splat32:
-   case r_splats32:
-   case r_aa_line32: return {1, 32, 8, 6};
-   default: return {1, 16, 8, 6};
+   case r_load_fitted:
+   case routine_count: ADD_FAILURE() << "no core routine " << r; break;
    }
 }
 
@@ -200,6 +158,22 @@ const misuse misuses[] = {
    {r_corner_fade32, 0, s_pitch, 30, 0, 0, 0,
     "tubefx_corner_fade32: dst has pitch 30, less than its 8 pixels of 4 bytes; tubefx_corner_fade32 needs |pitch| >= w * 4"},
 
+   {r_corner_fade_rows16, 0, s_null, 0, 0, 0, 0, "tubefx_corner_fade_rows16: dst is NULL; tubefx_corner_fade_rows16 needs a 16-bit view"},
+   {r_corner_fade_rows16, 1, s_depth, 32, 0, 0, 0,
+    "tubefx_corner_fade_rows16: src1 has depth 32; tubefx_corner_fade_rows16 needs 16-bit views"},
+   {r_corner_fade_rows16, 2, s_size, 0, -1, 0, 0,
+    "tubefx_corner_fade_rows16: src2 is 8x5, smaller than src1 (8x6); tubefx_corner_fade_rows16 needs dst and src2 at least as large as src1"},
+   {r_corner_fade_rows16, 0, s_pitch, -14, 0, 0, 0,
+    "tubefx_corner_fade_rows16: dst has pitch -14, less than its 8 pixels of 2 bytes; tubefx_corner_fade_rows16 needs |pitch| >= w * 2"},
+   {r_corner_fade_rows32, 0, s_depth, 16, 0, 0, 0,
+    "tubefx_corner_fade_rows32: dst has depth 16; tubefx_corner_fade_rows32 needs 32-bit views"},
+   {r_corner_fade_rows32, 1, s_size, -1, 0, 0, 0,
+    "tubefx_corner_fade_rows32: src1 is 7x6, smaller than dst (8x6); tubefx_corner_fade_rows32 needs src1 and src2 at least as large as dst"},
+   {r_corner_fade_rows32, 2, s_null_pixels, 0, 0, 0, 0,
+    "tubefx_corner_fade_rows32: src2 has NULL pixels; tubefx_corner_fade_rows32 needs the pixels of a 8x6 view"},
+   {r_corner_fade_rows32, 1, s_pixels_offset, 2, 0, 0, 0,
+    "tubefx_corner_fade_rows32: src1 has pixels at %p and pitch 40; tubefx_corner_fade_rows32 needs both multiples of 4 bytes"},
+
    {r_sample_wrap16, 0, s_null, 0, 0, 0, 0, "tubefx_sample_wrap16: view is NULL; tubefx_sample_wrap16 needs a 16-bit view"},
    {r_sample_wrap16, 0, s_depth, 32, 0, 0, 0, "tubefx_sample_wrap16: view has depth 32; tubefx_sample_wrap16 needs 16-bit views"},
    {r_sample_wrap16, 0, s_null_pixels, 0, 0, 0, 0,
@@ -278,15 +252,28 @@ void lay(case_views &cv, int i, int depth, int w, int h)
    cv.arg[i] = &cv.view[i];
 }
 
+// Every routine of the core that takes a view has cases here.
+TEST(core_checked, every_routine_of_the_core_has_its_cases)
+{
+   for (const routine_info &r : routines) {
+      if (!r.core)
+         continue;
+      int cases = 0;
+      for (const misuse &m : misuses)
+         cases += m.r == r.r;
+      EXPECT_GT(cases, 0) << r.core << " has no case of a broken precondition";
+   }
+}
+
 TEST(core_checked, each_broken_precondition_stops_the_call_with_its_message)
 {
    if (!checked_build)
       GTEST_SKIP() << not_checked;
    for (const misuse &m : misuses) {
       SCOPED_TRACE(m.message);
-      const correct_call c = correct(m.r);
+      const routine_info &c = routines[m.r];
       case_views cv;
-      for (int i = 0; i < c.views; i++) {
+      for (int i = 0; i < c.pictures; i++) {
          const bool spoilt = i == m.slot && m.how == s_size;
          lay(cv, i, c.depth, c.w + (spoilt ? m.a : 0), c.h + (spoilt ? m.b : 0));
       }
