@@ -8,6 +8,8 @@
 #   page     the web page's panels (web/recipe.cpp): a call tubefx_X(
 #   bench    the benchmarks (bench/): tubefx_X, or X where effects.h declares
 #            it, the same routine on a bitmap's rows
+#   paths    the routines whose SIMD path tubefx_simd_path_of names
+#            (src/effects/core/core.cpp): a line {"tubefx_X", <family>}
 # A routine stays out of a list only by name in the exemptions below, each
 # with its reason; an exemption of a routine that is in the list, or that
 # core.h does not declare, is an error too.
@@ -32,8 +34,14 @@ page        tubefx_sample_wrap16       one sample: the rotozoom panel shows the 
 page        tubefx_sample_wrap32       one sample: the rotozoom panel shows the row form, bit for bit the same
 page        tubefx_splat16             one splat: the splat panel draws with the batch form, the same splats
 page        tubefx_splat32             one splat: the splat panel draws with the batch form, the same splats
+checked     tubefx_simd_path_of        takes any string, NULL included
+page        tubefx_simd_path_of        the page names the path in force: a wasm build has one path for every routine
 bench       tubefx_version             a constant string: nothing to time
 bench       tubefx_simd_path           a value chosen once: nothing to time
+paths       tubefx_version             mixes no pixels: takes no path
+paths       tubefx_simd_path           mixes no pixels: takes no path
+paths       tubefx_simd_path_of        mixes no pixels: takes no path
+paths       tubefx_sub_view            mixes no pixels: takes no path
 '
 
 failed=0
@@ -57,6 +65,7 @@ in_list() {
       local names=$r
       grep -qx -- "$bare" <<<"$layer_routines" && names="$r|$bare"
       grep -qE "\b($names)\b" "$source"/bench/*.cpp "$source"/bench/*.c ;;
+   paths) grep -qE "^ *\{\"$r\", *[a-z_0-9-]+\}," "$source/src/effects/core/core.cpp" ;;
    esac
 }
 
@@ -64,7 +73,7 @@ exempt() {
    awk -v list="$1" -v r="$2" '$1 == list && $2 == r { found = 1 } END { exit !found }' <<<"$exemptions"
 }
 
-for list in checked guide page bench; do
+for list in checked guide page bench paths; do
    missing=()
    for r in $routines; do
       if in_list "$list" "$r"; then
@@ -81,5 +90,5 @@ while read -r list r _; do
 done <<<"$exemptions"
 
 [ "$failed" -eq 0 ] &&
-   echo "routine_lists: each of the $(wc -l <<<"$routines") routines of core.h is in the checked, guide, page and bench lists, or exempt"
+   echo "routine_lists: each of the $(wc -l <<<"$routines") routines of core.h is in the checked, guide, page, bench and paths lists, or exempt"
 exit "$failed"
