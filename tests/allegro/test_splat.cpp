@@ -313,9 +313,7 @@ std::string line_mismatch(BITMAP *bmp, image &want, float x1, float y1, float x2
 
 TEST(splat, matches_the_reference_on_random_bitmaps)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int round = 0; round < 400; round++)
       for (int bits : depths) {
          guarded g = random_bitmap(bits, rng);
@@ -338,9 +336,7 @@ TEST(splat, matches_the_reference_on_random_bitmaps)
 
 TEST(aa_line, matches_the_reference_on_random_bitmaps)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int round = 0; round < 300; round++)
       for (int bits : depths) {
          guarded g = random_bitmap(bits, rng);
@@ -371,9 +367,7 @@ TEST(aa_line, matches_the_reference_on_random_bitmaps)
 // over such a table, against splat16 / splat32 called at each step.
 TEST(aa_line, matches_its_splat_calls_on_overlapping_rows)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int w = 24, h = 12;
    for (int bits : depths)
       for (int i = 0; i < 200; i++) {
@@ -656,9 +650,7 @@ TEST(aa_line, positions_far_outside_call_no_splat)
 // would.
 TEST(aa_line, lines_from_far_outside_match_the_reference)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int round = 0; round < 200; round++)
       for (int bits : depths) {
          guarded g = random_bitmap(bits, rng);

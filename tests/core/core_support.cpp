@@ -322,6 +322,17 @@ std::string path_param_name(const ::testing::TestParamInfo<int> &info)
    return simd_name(info.param);
 }
 
+int each_path::iterator::operator*() const
+{
+   tubefx::set_simd_path(*at);
+   return *at;
+}
+
+each_path::~each_path()
+{
+   tubefx::set_simd_path(tubefx::simd_best());
+}
+
 path_scope::path_scope(int path)
 {
    tubefx::set_simd_path(path);

@@ -26,6 +26,14 @@ uint64_t test_seed();
 
 using rng_t = std::mt19937_64;
 
+// A random test's generator: declares seed, from test_seed() and in the
+// failure trace, and rng, seeded with it.
+//   SEEDED_RNG(rng);
+#define SEEDED_RNG(rng) \
+   const uint64_t seed = test_seed(); \
+   SEED_TRACE(seed); \
+   rng_t rng(seed)
+
 // A channel of `bits` bits biased toward 0 and all-ones (1/4 each), else uniform.
 uint32_t biased_channel(rng_t &rng, int bits);
 // A 5-6-5 pixel with each channel biased; the upper 16 bits random when wide.
@@ -147,6 +155,37 @@ using tubefx::simd_name;
 // The kernel paths of this CPU family, in their order, whether or not this
 // build and CPU have them (x86-64: sse2, avx2, avx512; aarch64: neon).
 std::vector<int> family_paths();
+// The paths of simd_paths(), each forced while the loop's body runs on it,
+// the best path back after the loop:
+//   for (int path : each_path()) ...
+struct each_path {
+   struct iterator {
+      const int *at;
+      int operator*() const;   // forces the path it yields
+      iterator &operator++()
+      {
+         ++at;
+         return *this;
+      }
+      bool operator!=(const iterator &o) const
+      {
+         return at != o.at;
+      }
+   };
+   std::vector<int> paths = simd_paths();
+   iterator begin() const
+   {
+      return {paths.data()};
+   }
+   iterator end() const
+   {
+      return {paths.data() + paths.size()};
+   }
+   each_path() = default;
+   ~each_path();
+   each_path(const each_path &) = delete;
+   each_path &operator=(const each_path &) = delete;
+};
 // Forces a path for a scope; the best path is back after it.
 struct path_scope {
    explicit path_scope(int path);

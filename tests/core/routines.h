@@ -31,6 +31,8 @@ enum routine {
    r_splats32,
    r_aa_line16,
    r_aa_line32,
+   r_sub_view16,   // tubefx_sub_view of a 16-bit view
+   r_sub_view32,   // and of a 32-bit one
    r_load_fitted,
    routine_count
 };
@@ -67,6 +69,8 @@ inline constexpr routine_info routines[routine_count] = {
    {r_splats32, "tubefx_splats32", "splats32", 1, 32, 8, 6},
    {r_aa_line16, "tubefx_aa_line16", "aa_line16", 1, 16, 8, 6},
    {r_aa_line32, "tubefx_aa_line32", "aa_line32", 1, 32, 8, 6},
+   {r_sub_view16, "tubefx_sub_view", nullptr, 1, 16, 8, 6},
+   {r_sub_view32, "tubefx_sub_view", nullptr, 1, 32, 8, 6},
    {r_load_fitted, nullptr, "load_fitted", 1, 16, 8, 6},
 };
 // clang-format on

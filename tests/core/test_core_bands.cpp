@@ -158,12 +158,9 @@ const int dst_shapes[] = {shape_tight, shape_padded, shape_bottom_up, shape_sub_
 // from a thread of its own, against one call on a copy of the same pixels.
 void check_bands_are_the_whole(int depth)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    int case_number = 0;
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   for (int path : each_path()) {
       for (int r = 0; r < routine_count; r++)
          for (int h : heights)
             for (int n : band_counts)
@@ -223,13 +220,10 @@ TEST(core_bands, bands32_from_threads_are_one_whole_call)
 // the first and the last row.
 TEST(core_bands, corner_fade_rows_write_those_rows_of_the_whole_and_nothing_else)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int w = max_row_width, h = 41;
    const int bands[][2] = {{0, 0}, {17, 17}, {h, h}, {0, h}, {0, 1}, {h - 1, h}, {1, h - 1}, {20, 23}, {5, 6}};
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   for (int path : each_path()) {
       for (int depth : {16, 32})
          for (const auto &band : bands)
             for (int far = 0; far < 2; far++) {
@@ -273,15 +267,12 @@ TEST(core_bands, corner_fade_rows_write_those_rows_of_the_whole_and_nothing_else
 // 5x2161 area, against the whole, the last band one row.
 TEST(core_bands, corner_fade_rows_start_where_the_whole_call_reaches_after_wrapping)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int w = 5, h = 2161;
    const int corners[][4] = {{-300000, 280000, -1, 300000}, {2000000000, -2000000000, 5, -2000000000},
                              {0, 256, 128, 64},             {-2147483647 - 1, 2147483647, 2147483647, -7}};
    const int b[] = {0, 1, 2, 700, 1081, 1082, 2000, 2160, 2161};
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   for (int path : each_path()) {
       for (int depth : {16, 32})
          for (const auto &c : corners) {
             SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit, corners " +

@@ -129,9 +129,7 @@ TEST(blend_chain16, random_pairs_at_every_weight)
    if (ps.empty())
       GTEST_SKIP() << "this build or CPU has no vector path";
    best_path_after restore;
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int n = (1 << 20) + 13;
    const int rounds = whole_runs() ? 64 : 1;
    std::vector<uint16_t> a(n), pool(2 * size_t(n)), want(n), out(n);
@@ -169,9 +167,7 @@ TEST(blend_chain16, smears_at_every_weight)
    if (ps.empty())
       GTEST_SKIP() << "this build or CPU has no vector path";
    best_path_after restore;
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int w = 203, h = 37;
    std::vector<uint16_t> px(size_t(w) * h), want(px.size()), got(px.size());
    for (int weight = 0; weight <= 31; weight++) {
@@ -241,9 +237,7 @@ TEST(blend_rows32, random_pairs_tints_and_smears_at_every_weight)
    if (ps.empty())
       GTEST_SKIP() << "this build or CPU has no vector path";
    best_path_after restore;
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int n = (whole_runs() ? 1 << 16 : 1 << 10) + 5;
    const int w = 61, h = 19;
    std::vector<uint32_t> a(n), b(n), want(n), out(n);

@@ -29,9 +29,7 @@ struct thread_case {
 
 TEST(core_first_call, from_many_threads_at_once)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    std::vector<thread_case> cases(thread_count);
    for (thread_case &c : cases) {
       c.dst16 = make_canvas(16, w, h, shape_padded, rng);
@@ -105,7 +103,7 @@ TEST(core_first_call, from_many_threads_at_once)
    const bool avx512 = path == "avx512";
    std::string paths;
    for (const routine_info &r : routines) {
-      if (!r.core)
+      if (!r.core || r.r == r_sub_view16 || r.r == r_sub_view32)   // no pixels mixed, no path
          continue;
       const char *got = tubefx_simd_path_of(r.core);
       ASSERT_NE(got, nullptr) << r.core;

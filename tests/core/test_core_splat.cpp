@@ -168,11 +168,8 @@ uint32_t random_colour(rng_t &rng, int depth)
 // every pixel of the view, nothing outside it.
 TEST(core_splat, each_splat_is_the_recipe)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int depth : {16, 32})
          for (int shape = 0; shape < shape_count; shape++)
             for (int i = 0; i < 12; i++) {
@@ -217,16 +214,63 @@ TEST(core_splat, empty_clip_refuses_every_splat)
    }
 }
 
+// Clip rectangles of w or h INT_MIN (and others of 0 or less near the int
+// limits), whose right or bottom edge x + w or y + h is INT_MIN itself,
+// refuse every splat and line, on every path: the view, 10x10 at the start
+// of a buffer of 1,200 padded rows, is the only part of it a splat could
+// reach, and no byte of the buffer changes.
+TEST(core_splat, clip_of_int_min_refuses_every_splat_and_line)
+{
+   const int imin = std::numeric_limits<int>::min();
+   // clang-format off
+   const tubefx_rect clips[] = {
+      {0, 0, imin, imin}, {0, 0, 5, imin}, {0, 0, imin, 5}, {0, 0, 10, imin}, {0, 0, imin, 10},
+      {3, 0, 4, imin}, {0, 2, imin, 3}, {0, 0, 0, imin}, {0, 0, imin, 0}, {1, 1, imin, imin},
+      {0, 0, imin + 1, imin + 1}, {0, 0, 5, imin + 1}, {9, 9, imin, -1}, {0, 0, -1, imin},
+   };
+   // clang-format on
+   const int w = 10, h = 10, rows = 1200, pad = 14;
+   // Positions a splat passing a broken edge test would draw at: inside the
+   // view, far below it, far right of it (row 1 of the buffer beyond the
+   // view's columns), and both.
+   const float points[][2] = {{3.0f, 50.0f}, {1.0f, 1000.0f}, {1000.0f, 1.0f}, {2.5f, 2.5f},
+                              {0.25f, 8.5f}, {8.5f, 0.25f}, {100.0f, 100.0f}, {4.0f, 1100.5f}};
+   std::vector<float> xy;
+   for (int k = 0; k < 3; k++)   // more than a chunk of the batch
+      for (const auto &p : points)
+         for (int i = 0; i < 2; i++) {
+            xy.push_back(p[0] + float(i));
+            xy.push_back(p[1] + float(k));
+         }
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
+      for (int depth : {16, 32}) {
+         const ptrdiff_t pitch = ptrdiff_t(w + pad) * (depth / 8);
+         guarded_buffer buf = make_buffer(depth, size_t(pitch) * rows, rng);
+         const tubefx_view v = buf.view(0, pitch, w, h);
+         for (const tubefx_rect &c : clips) {
+            SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit, " + show(&c));
+            const uint32_t colour = random_colour(rng, depth);
+            for (const auto &p : points)
+               EXPECT_EQ(splat(v, &c, p[0], p[1], colour), 1) << at(p[0], p[1]);
+            EXPECT_EQ(splats(v, &c, xy.data(), int(xy.size() / 2), colour), int(xy.size() / 2));
+            EXPECT_EQ(line(v, &c, 1.0f, 1.0f, 1.0f, 200.0f, colour), 1) << "down";
+            EXPECT_EQ(line(v, &c, 1.0f, 1.0f, 200.0f, 1.0f, colour), 1) << "across";
+            EXPECT_EQ(line(v, &c, 0.5f, 0.5f, 300.0f, 900.0f, colour), 1) << "both";
+            EXPECT_EQ(line(v, &c, 2.0f, 2.0f, 2.25f, 2.25f, colour), 1) << "no length";
+            ASSERT_TRUE(untouched_outside(buf, {}));
+         }
+      }
+   }
+}
+
 // A batch is the splats one after the other: the count refused and the
 // pixels; every count from 0 (and below) to two vectors and a tail, every
 // path; the positions are only read.
 TEST(core_splat, splats_are_single_splats_in_order)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int depth : {16, 32})
          for (int n = -2; n <= max_row_width; n++) {
             const int w = 1 + int(rng() % 16), h = 1 + int(rng() % 12), shape = (n + 2) % shape_count;
@@ -262,11 +306,8 @@ TEST(core_splat, splats_are_single_splats_in_order)
 // lengths (16-bit splats once, 32-bit draws nothing).
 TEST(core_splat, line_is_the_splats_of_its_recipe)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int depth : {16, 32})
          for (int shape = 0; shape < shape_count; shape++)
             for (int i = 0; i < 16; i++) {
@@ -341,9 +382,7 @@ TEST(core_splat, rows_beyond_32_bit_offsets)
    void *mem = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
    if (mem == MAP_FAILED)
       GTEST_SKIP() << "cannot map 3 GiB of address space";
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    unsigned char *base = static_cast<unsigned char *>(mem);
    for (int depth : {16, 32})
       for (ptrdiff_t pitch : {ptrdiff_t(1) << 30, -(ptrdiff_t(1) << 30) - 64, (ptrdiff_t(5) << 28) + 4}) {
@@ -352,8 +391,7 @@ TEST(core_splat, rows_beyond_32_bit_offsets)
          const tubefx_view v = {base + top, pitch, w, h, depth};
          fill_view(v, rng);
          const bounds b = bounds_of(v, nullptr);
-         for (int path : simd_paths()) {
-            path_scope scope(path);
+         for (int path : each_path()) {
             SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit, pitch " +
                          std::to_string(pitch));
             std::vector<uint32_t> want = view_pixels(v);

@@ -101,11 +101,8 @@ void ref_band(int depth, const tubefx_view &dst, const tubefx_view &src, const b
 
 void check_bands(int depth)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int shape : {shape_padded, shape_bottom_up, shape_tight}) {
          SCOPED_TRACE(std::string(simd_name(path)) + ", " + shape_name(shape));
          canvas dst = make_canvas(depth, width, thread_count * band_rows, shape, rng);
@@ -150,11 +147,8 @@ TEST(core_threads, bands32_at_once_are_the_reference)
 // thread doing them in turn.
 TEST(core_threads, splats_lines_and_samples_at_once)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       SCOPED_TRACE(simd_name(path));
       for (int depth : {16, 32}) {
          canvas dst = make_canvas(depth, width, thread_count * band_rows, shape_padded, rng);

@@ -11,8 +11,9 @@
 #   paths    the routines whose SIMD path tubefx_simd_path_of names
 #            (src/effects/core/core.cpp): a line {"tubefx_X", <family>}
 # A routine stays out of a list only by name in the exemptions below, each
-# with its reason; an exemption of a routine that is in the list, or that
-# core.h does not declare, is an error too.
+# with its reason (a line may name several routines, joined by commas); an
+# exemption of a routine that is in the list, or that core.h does not
+# declare, is an error too.
 #
 #   routine_lists.sh <source dir>
 set -euo pipefail
@@ -25,7 +26,6 @@ checked     tubefx_version             takes nothing to check
 checked     tubefx_simd_path           takes nothing to check
 checked     tubefx_blend16             two pixels and a weight: every value is taken
 checked     tubefx_blend32             two pixels and a weight: every value is taken
-checked     tubefx_sub_view            cuts any rectangle to the view: no precondition of its own
 page        tubefx_blend16             the single-pixel blend that every panel'"'"'s routine is made of
 page        tubefx_blend32             the single-pixel blend that every panel'"'"'s routine is made of
 page        tubefx_corner_fade_rows16  the band form: its pixels are the corner fade'"'"'s, which its panel shows
@@ -38,10 +38,16 @@ checked     tubefx_simd_path_of        takes any string, NULL included
 page        tubefx_simd_path_of        the page names the path in force: a wasm build has one path for every routine
 bench       tubefx_version             a constant string: nothing to time
 bench       tubefx_simd_path           a value chosen once: nothing to time
+checked     tubefx_rgb16,tubefx_rgb32  a colour'"'"'s channels: every value is taken
+checked     tubefx_red16,tubefx_green16,tubefx_blue16,tubefx_red32,tubefx_green32,tubefx_blue32 a pixel: every value is taken
+page        tubefx_red16,tubefx_green16,tubefx_blue16,tubefx_red32,tubefx_green32,tubefx_blue32 the page makes its colours (tubefx_rgb16/32) and shows pixels: it never takes one apart
+bench       tubefx_rgb16,tubefx_rgb32  a few shifts on one colour, inline: nothing to time
+bench       tubefx_red16,tubefx_green16,tubefx_blue16,tubefx_red32,tubefx_green32,tubefx_blue32 a few shifts on one pixel, inline: nothing to time
 paths       tubefx_version             mixes no pixels: takes no path
 paths       tubefx_simd_path           mixes no pixels: takes no path
 paths       tubefx_simd_path_of        mixes no pixels: takes no path
 paths       tubefx_sub_view            mixes no pixels: takes no path
+paths       tubefx_rgb16,tubefx_rgb32,tubefx_red16,tubefx_green16,tubefx_blue16,tubefx_red32,tubefx_green32,tubefx_blue32 makes or reads one pixel, mixes none: takes no path
 '
 
 failed=0
@@ -70,7 +76,8 @@ in_list() {
 }
 
 exempt() {
-   awk -v list="$1" -v r="$2" '$1 == list && $2 == r { found = 1 } END { exit !found }' <<<"$exemptions"
+   awk -v list="$1" -v r="$2" '$1 == list { n = split($2, names, ","); for (i = 1; i <= n; i++) if (names[i] == r) found = 1 }
+                               END { exit !found }' <<<"$exemptions"
 }
 
 for list in checked guide page bench paths; do
@@ -84,9 +91,11 @@ for list in checked guide page bench paths; do
    done
    [ ${#missing[@]} -eq 0 ] || fail "the $list list lacks ${missing[*]} (add it there, or an exemption with its reason here)"
 done
-while read -r list r _; do
+while read -r list names _; do
    [ -n "$list" ] || continue
-   grep -qx -- "$r" <<<"$routines" || fail "the exemption of $r from the $list list names no routine of core.h"
+   for r in ${names//,/ }; do
+      grep -qx -- "$r" <<<"$routines" || fail "the exemption of $r from the $list list names no routine of core.h"
+   done
 done <<<"$exemptions"
 
 [ "$failed" -eq 0 ] &&

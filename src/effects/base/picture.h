@@ -19,7 +19,8 @@ struct picture {
 };
 
 // The clip rectangle of the splats and lines: columns cl .. cr - 1, rows
-// ct .. cb - 1.
+// ct .. cb - 1.  The tests compute cr - 1 and cb - 1 in int: cr and cb are
+// above INT_MIN (clip_of() makes them so; a bitmap's lie within it).
 struct clip_rect {
    int cl, ct, cr, cb;
 };
