@@ -313,7 +313,8 @@ TEST(simd, each_family_takes_its_path)
       const char *setting;
       int want[simd_family_count];
    };
-   const int s2 = simd_sse2, a2 = simd_avx2, a5 = simd_avx512, no = simd_none;
+   // (The x86-64 paths are unused on aarch64.)
+   [[maybe_unused]] const int s2 = simd_sse2, a2 = simd_avx2, a5 = simd_avx512, no = simd_none;
    const family_case cases[] = {
 #if defined(__aarch64__)
       {simd_neon, nullptr, {simd_neon, simd_neon, simd_neon, simd_neon, simd_neon, simd_neon}},
