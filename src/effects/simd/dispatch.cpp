@@ -167,8 +167,8 @@ int no_kernel(const Args &...)
 // sizes), AVX2 for the smears (1.06-1.93x).  The splats have no AVX-512
 // kernels (one 2x2 block a pass fills a quarter of a 512-bit register, and
 // took 1.04-1.25x), so they take AVX2's wherever AVX-512 is the path.  Below
-// AVX-512 every family takes the best path: each is faster than the one
-// before it everywhere it was timed.
+// AVX-512 every family takes the best path (AVX2 took 0.5-0.9x SSE2's time
+// for every family in the report's runs).
 int simd_family_path(int family, int best, int asked)
 {
    const int p = asked < 0 ? best : lowered(asked, best);
