@@ -186,15 +186,16 @@ TEST(core_mix, dst_may_be_a_source)
                const int h = 3, weight = biased_int(rng, 0, depth == 16 ? 31 : 255);
                SCOPED_TRACE(std::string(simd_name(path)) + ", depth " + std::to_string(depth) + ", dst is " +
                             (which == 0 ? "a" : which == 1 ? "b" : "a and b") + ", width " + std::to_string(w));
-               canvas c = make_canvas(depth, w, h, shape_padded, rng);
-               canvas o = make_canvas(depth, w, h, shape_bottom_up, rng);
-               const tubefx_view &a = which == 1 ? o.view : c.view;
-               const tubefx_view &b = which == 0 ? o.view : c.view;
-               const std::vector<uint32_t> want = ref_mix(depth, a, b, w, h, weight);
-               mix(depth, c.view, a, b, weight);
-               ASSERT_TRUE(same_pixels(view_pixels(c.view), want, w));
-               ASSERT_TRUE(untouched_outside(c));
-               ASSERT_TRUE(untouched_outside(o.buf, {}));
+               check_in_place(depth, w, h, shape_padded, shape_bottom_up, rng,
+                              [&](const tubefx_view &d, const tubefx_view &o) {
+                                 const tubefx_view &a = which == 1 ? o : d;
+                                 const tubefx_view &b = which == 0 ? o : d;
+                                 const std::vector<uint32_t> want = ref_mix(depth, a, b, w, h, weight);
+                                 mix(depth, d, a, b, weight);
+                                 return want;
+                              });
+               if (HasFatalFailure())
+                  return;
             }
    }
 }

@@ -165,15 +165,16 @@ TEST(core_corner_fade, dst_may_be_a_source)
                const corners c = random_corners(rng, 0, 256);
                SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit, dst is src" +
                             std::to_string(which) + ", width " + std::to_string(w) + ", " + show(c));
-               canvas d = make_canvas(depth, w, h, shape_sub_near, rng);
-               canvas o = make_canvas(depth, w, h, shape_offset, rng);
-               const tubefx_view &src1 = which == 1 ? d.view : o.view;
-               const tubefx_view &src2 = which == 2 ? d.view : o.view;
-               const std::vector<uint32_t> want = ref_fade(depth, src1, src2, w, h, c);
-               fade(depth, d.view, src1, src2, c);
-               ASSERT_TRUE(same_pixels(view_pixels(d.view), want, w));
-               ASSERT_TRUE(untouched_outside(d));
-               ASSERT_TRUE(untouched_outside(o.buf, {}));
+               check_in_place(depth, w, h, shape_sub_near, shape_offset, rng,
+                              [&](const tubefx_view &d, const tubefx_view &o) {
+                                 const tubefx_view &src1 = which == 1 ? d : o;
+                                 const tubefx_view &src2 = which == 2 ? d : o;
+                                 const std::vector<uint32_t> want = ref_fade(depth, src1, src2, w, h, c);
+                                 fade(depth, d, src1, src2, c);
+                                 return want;
+                              });
+               if (HasFatalFailure())
+                  return;
             }
    }
 }

@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <latch>
 #include <string>
 #include <thread>
 
@@ -54,12 +53,12 @@ TEST(core_first_call, from_many_threads_at_once)
 
    // A quarter of the threads ask for the path first, a quarter for a
    // routine's, half start with a routine.
-   std::latch start(thread_count);
+   start_line start{thread_count};
    std::vector<std::thread> threads;
    for (int i = 0; i < thread_count; i++)
       threads.emplace_back([&, i] {
          thread_case &c = cases[size_t(i)];
-         start.arrive_and_wait();
+         arrive_and_wait(start);
          if (i % 4 == 1)
             c.path = tubefx_simd_path();
          else if (i % 4 == 3)

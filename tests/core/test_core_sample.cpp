@@ -13,7 +13,6 @@
 #include <iterator>
 #include <limits>
 
-#include <sys/mman.h>
 
 namespace {
 
@@ -287,12 +286,11 @@ TEST(core_sample, views_taller_than_65536_rows)
 // rows the view names, on every path.  Only the rows' pages are touched.
 TEST(core_sample, rows_beyond_32_bit_offsets)
 {
-   const size_t span = size_t(3) << 30;
-   void *mem = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-   if (mem == MAP_FAILED)
+   const address_span span(size_t(3) << 30);
+   if (!span.base)
       GTEST_SKIP() << "cannot map 3 GiB of address space";
    SEEDED_RNG(rng);
-   unsigned char *base = static_cast<unsigned char *>(mem);
+   unsigned char *base = span.base;
    struct far_case {
       int depth, w, h;
       ptrdiff_t pitch;
@@ -329,7 +327,6 @@ TEST(core_sample, rows_beyond_32_bit_offsets)
                << "out[" << i << "] " << at(xs[size_t(i)], ys[size_t(i)]);
       }
    }
-   munmap(mem, span);
 }
 
 // ---- the wrap without a division ---------------------------------------------------------

@@ -14,7 +14,6 @@
 #include <limits>
 #include <optional>
 
-#include <sys/mman.h>
 
 namespace {
 
@@ -164,16 +163,26 @@ uint32_t random_colour(rng_t &rng, int depth)
    return depth == 16 ? biased16(rng) : biased32(rng);
 }
 
-// Splat after splat on one view, each against the recipe: its return value,
-// every pixel of the view, nothing outside it.
-TEST(core_splat, each_splat_is_the_recipe)
+// A view of random size below max_w x max_h with a random clip rectangle, on
+// each path, of each depth and shape, `rounds` times: draw(v, clip, b, want)
+// draws on it and keeps want, the view's pixels as the recipe makes them
+// (bounds b of the clip); then nothing outside the view has changed.
+struct clipped_view {
+   int depth, w, h;
+   const tubefx_rect *clip;
+   canvas &v;
+   const bounds &b;
+   std::vector<uint32_t> &want;
+};
+
+template <class Draw>
+void on_clipped_views(rng_t &rng, int rounds, int max_w, int max_h, Draw draw)
 {
-   SEEDED_RNG(rng);
-   for (int path : each_path()) {
+   for (int path : each_path())
       for (int depth : {16, 32})
          for (int shape = 0; shape < shape_count; shape++)
-            for (int i = 0; i < 12; i++) {
-               const int w = int(rng() % 12), h = int(rng() % 9);
+            for (int i = 0; i < rounds; i++) {
+               const int w = int(rng() % uint64_t(max_w)), h = int(rng() % uint64_t(max_h));
                const std::optional<tubefx_rect> clip = random_clip(rng, w, h);
                const tubefx_rect *c = clip ? &*clip : nullptr;
                SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit " + shape_name(shape) +
@@ -181,16 +190,27 @@ TEST(core_splat, each_splat_is_the_recipe)
                canvas v = make_canvas(depth, w, h, shape, rng);
                const bounds b = bounds_of(v.view, c);
                std::vector<uint32_t> want = view_pixels(v.view);
-               for (int k = 0; k < 30; k++) {
-                  const float x = random_position(rng, w, depth), y = random_position(rng, h, depth);
-                  const uint32_t colour = random_colour(rng, depth);
-                  const int want_result = ref_splat(v.view, b, want, x, y, colour);
-                  ASSERT_EQ(splat(v.view, c, x, y, colour), want_result) << at(x, y);
-                  ASSERT_TRUE(same_pixels(view_pixels(v.view), want, w)) << "after the splat at " << at(x, y);
-               }
+               draw(clipped_view{depth, w, h, c, v, b, want});
+               if (::testing::Test::HasFatalFailure())
+                  return;
                ASSERT_TRUE(untouched_outside(v));
             }
-   }
+}
+
+// Splat after splat on one view, each against the recipe: its return value,
+// every pixel of the view, nothing outside it.
+TEST(core_splat, each_splat_is_the_recipe)
+{
+   SEEDED_RNG(rng);
+   on_clipped_views(rng, 12, 12, 9, [&](const clipped_view &cv) {
+      for (int k = 0; k < 30; k++) {
+         const float x = random_position(rng, cv.w, cv.depth), y = random_position(rng, cv.h, cv.depth);
+         const uint32_t colour = random_colour(rng, cv.depth);
+         const int want_result = ref_splat(cv.v.view, cv.b, cv.want, x, y, colour);
+         ASSERT_EQ(splat(cv.v.view, cv.clip, x, y, colour), want_result) << at(x, y);
+         ASSERT_TRUE(same_pixels(view_pixels(cv.v.view), cv.want, cv.w)) << "after the splat at " << at(x, y);
+      }
+   });
 }
 
 // A clip rectangle of no width or height, or less, refuses every splat.
@@ -307,41 +327,29 @@ TEST(core_splat, splats_are_single_splats_in_order)
 TEST(core_splat, line_is_the_splats_of_its_recipe)
 {
    SEEDED_RNG(rng);
-   for (int path : each_path()) {
-      for (int depth : {16, 32})
-         for (int shape = 0; shape < shape_count; shape++)
-            for (int i = 0; i < 16; i++) {
-               const int w = int(rng() % 30), h = int(rng() % 20);
-               const std::optional<tubefx_rect> clip = random_clip(rng, w, h);
-               const tubefx_rect *c = clip ? &*clip : nullptr;
-               SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit " + shape_name(shape) +
-                            " " + std::to_string(w) + "x" + std::to_string(h) + ", " + show(c));
-               canvas v = make_canvas(depth, w, h, shape, rng);
-               const bounds b = bounds_of(v.view, c);
-               std::vector<uint32_t> want = view_pixels(v.view);
-               for (int k = 0; k < 12; k++) {
-                  auto coordinate = [&](int size) {
-                     // Finite and near the view: the reference makes every splat.
-                     float p;
-                     do
-                        p = random_position(rng, size, depth);
-                     while (!std::isfinite(p) || std::fabs(p) > 1e6f);
-                     return p;
-                  };
-                  const float x1 = coordinate(w), y1 = coordinate(h);
-                  float x2 = coordinate(w), y2 = coordinate(h);
-                  if (k % 4 == 0) {   // short: zero length, or a pixel or less
-                     x2 = x1 + float(int(rng() % 5) - 2) * 0.375f;
-                     y2 = y1 + float(int(rng() % 5) - 2) * 0.375f;
-                  }
-                  const uint32_t colour = random_colour(rng, depth);
-                  const int want_result = ref_line(v.view, b, want, x1, y1, x2, y2, colour);
-                  ASSERT_EQ(line(v.view, c, x1, y1, x2, y2, colour), want_result) << at(x1, y1) << " -> " << at(x2, y2);
-                  ASSERT_TRUE(same_pixels(view_pixels(v.view), want, w)) << "after " << at(x1, y1) << " -> " << at(x2, y2);
-               }
-               ASSERT_TRUE(untouched_outside(v));
-            }
-   }
+   on_clipped_views(rng, 16, 30, 20, [&](const clipped_view &cv) {
+      for (int k = 0; k < 12; k++) {
+         auto coordinate = [&](int size) {
+            // Finite and near the view: the reference makes every splat.
+            float p;
+            do
+               p = random_position(rng, size, cv.depth);
+            while (!std::isfinite(p) || std::fabs(p) > 1e6f);
+            return p;
+         };
+         const float x1 = coordinate(cv.w), y1 = coordinate(cv.h);
+         float x2 = coordinate(cv.w), y2 = coordinate(cv.h);
+         if (k % 4 == 0) {   // short: zero length, or a pixel or less
+            x2 = x1 + float(int(rng() % 5) - 2) * 0.375f;
+            y2 = y1 + float(int(rng() % 5) - 2) * 0.375f;
+         }
+         const uint32_t colour = random_colour(rng, cv.depth);
+         const int want_result = ref_line(cv.v.view, cv.b, cv.want, x1, y1, x2, y2, colour);
+         ASSERT_EQ(line(cv.v.view, cv.clip, x1, y1, x2, y2, colour), want_result) << at(x1, y1) << " -> " << at(x2, y2);
+         ASSERT_TRUE(same_pixels(view_pixels(cv.v.view), cv.want, cv.w))
+            << "after " << at(x1, y1) << " -> " << at(x2, y2);
+      }
+   });
 }
 
 // Worked lines: the counts of core.h's recipe and its return values.
@@ -378,12 +386,11 @@ TEST(core_splat, worked_lines)
 // rows' pages are touched.
 TEST(core_splat, rows_beyond_32_bit_offsets)
 {
-   const size_t span = size_t(3) << 30;
-   void *mem = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-   if (mem == MAP_FAILED)
+   const address_span span(size_t(3) << 30);
+   if (!span.base)
       GTEST_SKIP() << "cannot map 3 GiB of address space";
    SEEDED_RNG(rng);
-   unsigned char *base = static_cast<unsigned char *>(mem);
+   unsigned char *base = span.base;
    for (int depth : {16, 32})
       for (ptrdiff_t pitch : {ptrdiff_t(1) << 30, -(ptrdiff_t(1) << 30) - 64, (ptrdiff_t(5) << 28) + 4}) {
          const int w = 21, h = 3;
@@ -412,7 +419,6 @@ TEST(core_splat, rows_beyond_32_bit_offsets)
             ASSERT_TRUE(same_pixels(view_pixels(v), want, w)) << "a splat and a line";
          }
       }
-   munmap(mem, span);
 }
 
 }   // namespace

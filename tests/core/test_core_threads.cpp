@@ -6,7 +6,6 @@
 #include "simd/simd.h"
 
 #include <cmath>
-#include <latch>
 #include <thread>
 
 namespace {
@@ -114,11 +113,11 @@ void check_bands(int depth)
             k = random_work(rng, depth);
          for (int i = 0; i < thread_count; i++)
             ref_band(depth, band(want_view, i), band(src.view, i), work[i]);
-         std::latch start(thread_count);
+         start_line start{thread_count};
          std::vector<std::thread> threads;
          for (int i = 0; i < thread_count; i++)
             threads.emplace_back([&, i] {
-               start.arrive_and_wait();
+               arrive_and_wait(start);
                run_band(depth, band(dst.view, i), band(src.view, i), work[i]);
             });
          for (std::thread &t : threads)
@@ -190,11 +189,11 @@ TEST(core_threads, splats_lines_and_samples_at_once)
          std::vector<std::vector<uint32_t>> want(thread_count), got(thread_count);
          for (int i = 0; i < thread_count; i++)
             work(alone_view, i, want[size_t(i)]);
-         std::latch start(thread_count);
+         start_line start{thread_count};
          std::vector<std::thread> threads;
          for (int i = 0; i < thread_count; i++)
             threads.emplace_back([&, i] {
-               start.arrive_and_wait();
+               arrive_and_wait(start);
                work(dst.view, i, got[size_t(i)]);
             });
          for (std::thread &t : threads)

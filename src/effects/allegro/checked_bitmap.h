@@ -17,7 +17,7 @@
 
 namespace tubefx {
 
-// bmp is a memory bitmap of `depth` bits a pixel (16 or 32).  15-bit bitmaps
+// bmp is a memory bitmap of `depth` bits per pixel (16 or 32).  15-bit bitmaps
 // have 2-byte pixels too but another layout, 24-bit ones 3-byte pixels: both
 // are refused.  The screen, video bitmaps and their sub-bitmaps are not
 // memory bitmaps: their rows are not ordinary memory.

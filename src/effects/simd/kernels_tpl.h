@@ -148,7 +148,7 @@
 // 32-bit kernels follow the scalar lanes exactly on 32-bit lanes: red+blue
 // (& 0x00FF00FF) and green (& 0x0000FF00), p = d * s, a + trunc_shift(p, 8).
 //
-// The batch forms (batch.h) work on 32-bit lanes, one pixel a lane: a 32-bit
+// The batch forms (batch.h) work on 32-bit lanes, one pixel per lane: a 32-bit
 // pixel as it is, a 5-6-5 pixel in its spread form (packed.h), blended as
 // blend_spread16 blends it.  Their steps are the scalar code's, lane by lane.
 
@@ -409,11 +409,11 @@ int fade_row32(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint3
    return x;
 }
 
-// ---- the row smears: one row a lane ------------------------------------------
+// ---- the row smears: one row per lane ------------------------------------------
 // Each row's smear is a chain along the row, so the lanes take rows: a block
 // of lanes rows and lanes columns is loaded row by row, transposed to column
 // vectors, smeared column after column (left, the column before as smeared,
-// one lane a row) and transposed back.  smear_groups such blocks of
+// one lane per row) and transposed back.  smear_groups such blocks of
 // different rows go side by side, so that their chains overlap in time.
 
 namespace {
@@ -503,7 +503,7 @@ int smear_rows32(const picture &p, uint32_t s)
       p, [vs](vec32 left, vec32 p) { return blend_lanes32(p, left, vs); });
 }
 
-// ---- sample_wrap_row16/32: lanes32 positions a step ---------------------------
+// ---- sample_wrap_row16/32: lanes32 positions per step ---------------------------
 // The pixels are fetched with gathers from rows at one pitch from base
 // (row 0), byte offsets y * pitch + x * pixel size within int32 (dispatch.cpp
 // checks both); lane for lane each step gives what sample_wrap16 /
@@ -626,7 +626,7 @@ int sample_kernel(const unsigned char *base, int32_t pitch, const wrap_side &ws,
 
 #ifndef SIMD_NO_SPLATS
 
-// ---- splats16/32: one block a step ---------------------------------------------
+// ---- splats16/32: one block per step ---------------------------------------------
 // The four pixels of a block in lanes 0-3, top-left, top-right, bottom-left,
 // bottom-right, each moved toward the colour by its weight exactly as
 // splat16 / splat32 move it (splat.h).  The four pixels of one block are
@@ -664,14 +664,14 @@ void splat_kernel(const splat_block *blocks, int n, uint32_t colour)
 
 }   // namespace
 
-int sample_row16(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h, const float *xs,
-                 const float *ys, int n, uint16_t *out)
+int sample_row16(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
+                 const float *xs, const float *ys, int n, uint16_t *out)
 {
    return sample_kernel(base, pitch, w, h, xs, ys, n, out);
 }
 
-int sample_row32(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h, const float *xs,
-                 const float *ys, int n, uint32_t *out)
+int sample_row32(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
+                 const float *xs, const float *ys, int n, uint32_t *out)
 {
    return sample_kernel(base, pitch, w, h, xs, ys, n, out);
 }

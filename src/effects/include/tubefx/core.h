@@ -303,7 +303,7 @@ TUBEFX_API uint32_t tubefx_sample_wrap32(const tubefx_view *view, float x, float
 /* Reads a view at n fractional positions in one call:
  *   out[i] = tubefx_sample_wrap16 / 32 (view, xs[i], ys[i]),  i < n
  * bit for bit; n of 0 or less writes nothing.  out must not overlap xs, ys
- * or the view's pixels.  Far cheaper a sample than single calls. */
+ * or the view's pixels.  A sample is far cheaper than single calls. */
 TUBEFX_API void tubefx_sample_wrap_row16(const tubefx_view *view, const float *xs, const float *ys, int n,
                                          uint16_t *out);
 TUBEFX_API void tubefx_sample_wrap_row32(const tubefx_view *view, const float *xs, const float *ys, int n,
@@ -332,7 +332,7 @@ TUBEFX_API int tubefx_splat32(const tubefx_view *view, const tubefx_rect *clip, 
 
 /* The splats at n positions xy = x0, y0, x1, y1, ..., in order (a splat
  * sees what the ones before it wrote); xy must not overlap the view's
- * pixels.  Returns how many the clip test refused.  Far cheaper a splat
+ * pixels.  Returns how many the clip test refused.  A splat is far cheaper
  * than single calls. */
 TUBEFX_API int tubefx_splats16(const tubefx_view *view, const tubefx_rect *clip, const float *xy, int n,
                                uint16_t colour);
