@@ -90,7 +90,7 @@ const char *tubefx_simd_path(void)
 
 const char *tubefx_simd_path_of(const char *routine)
 {
-   // Each pixel routine of core.h, one a line, and the family of the kernels
+   // Each pixel routine of core.h, one per line, and the family of the kernels
    // it calls (simd/simd.h); -1 for none, the plain loops.
    static const struct {
       const char *name;

@@ -165,7 +165,7 @@ int no_kernel(const Args &...)
 // docs/performance.md, "AVX-512"): AVX-512 for the blends, tints, fades and
 // samplers (0.82-1.02x AVX2's time, the fades and mix32 equal at the larger
 // sizes), AVX2 for the smears (1.06-1.93x).  The splats have no AVX-512
-// kernels (one 2x2 block a pass fills a quarter of a 512-bit register, and
+// kernels (one 2x2 block per pass fills a quarter of a 512-bit register, and
 // took 1.04-1.25x), so they take AVX2's wherever AVX-512 is the path.  Below
 // AVX-512 every family takes the best path (AVX2 took 0.5-0.9x SSE2's time
 // for every family in the report's runs).

@@ -450,7 +450,7 @@ inline void transpose32(__m512i *v)
 
 }   // namespace tubefx::avx512
 
-// The kernels, in tubefx::avx512, all but the splats': one 2x2 block a pass
+// The kernels, in tubefx::avx512, all but the splats': one 2x2 block per pass
 // fills a quarter of a 512-bit register, which this width makes no faster,
 // so the AVX-512 path takes AVX2's splat kernels (dispatch.cpp).
 #define SIMD_ISA avx512
