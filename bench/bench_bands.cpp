@@ -208,9 +208,10 @@ void register_bands()
    for (size2 s : band_sizes)
       for (work k : all)
          for (int n : thread_counts) {
-            const std::string who = k <= work_corner_fade32
-                                       ? "tubefx[" + std::string(tubefx::simd_name(routine_path(work_name(k)))) + "]"
-                                       : "floor";
+            const std::string who =
+               k <= work_corner_fade32
+                  ? "tubefx[" + std::string(tubefx::simd_name(routine_path(work_name(k)))) + "]"
+                  : "floor";
             const std::string name = who + ":" + work_name(k) + "/" + size_name(s) + "/threads:" + std::to_string(n);
             benchmark::RegisterBenchmark(name.c_str(), bench_bands, k, s, n)->UseRealTime();
             const std::string kept = who + ":" + work_name(k) + "/" + size_name(s) + "/kept_threads:" +
@@ -244,7 +245,8 @@ int main(int argc, char **argv)
    benchmark::AddCustomContext("tubefx_path", tubefx::simd_name(path_in_force()));
    benchmark::AddCustomContext("compiler", __VERSION__);
    benchmark::AddCustomContext("hardware_threads", std::to_string(std::thread::hardware_concurrency()));
-   benchmark::AddCustomContext("tubefx_paths", routine_path_list({"mix16", "tint16", "corner_fade16", "corner_fade32"}));
+   benchmark::AddCustomContext("tubefx_paths",
+                               routine_path_list({"mix16", "tint16", "corner_fade16", "corner_fade32"}));
    register_bands();
    benchmark::RunSpecifiedBenchmarks();
    benchmark::Shutdown();

@@ -110,9 +110,7 @@ TEST(core_first_call, from_many_threads_at_once)
       const bool splats = r.r == r_splats16 || r.r == r_splats32;
       const bool plain = r.r == r_sample_wrap16 || r.r == r_sample_wrap32 || r.r == r_splat16 ||
                          r.r == r_splat32 || r.r == r_aa_line16 || r.r == r_aa_line32;
-      const std::string want = plain                                     ? "off"
-                               : avx512 && (splats || (smears && !asked)) ? "avx2"
-                                                                          : path;
+      const std::string want = plain ? "off" : avx512 && (splats || (smears && !asked)) ? "avx2" : path;
       EXPECT_EQ(got, want) << r.core << ", TUBEFX_SIMD=" << (setting ? setting : "(unset)");
       paths += std::string(paths.empty() ? "" : ", ") + r.core + " " + got;
    }

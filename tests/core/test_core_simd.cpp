@@ -287,12 +287,24 @@ TEST(simd, environment_setting)
       {"OFF", simd_none, simd_none},   {"sse2", simd_neon, simd_neon}, {"avx2", simd_neon, simd_neon},
       {"avx512", simd_neon, simd_neon},
 #else
-      {nullptr, simd_avx2, simd_avx2}, {"", simd_avx2, simd_avx2},     {"off", simd_avx2, simd_none},
-      {"sse2", simd_avx2, simd_sse2},  {"avx2", simd_sse2, simd_sse2}, {"avx2", simd_avx2, simd_avx2},
-      {"sse2", simd_none, simd_none},  {"AVX2", simd_sse2, simd_sse2}, {"neon", simd_avx2, simd_avx2},
-      {nullptr, simd_avx512, simd_avx512}, {"", simd_avx512, simd_avx512}, {"avx512", simd_avx512, simd_avx512},
-      {"AVX512", simd_avx512, simd_avx512}, {"avx2", simd_avx512, simd_avx2}, {"avx512", simd_avx2, simd_avx2},
-      {"avx512", simd_sse2, simd_sse2}, {"avx-512", simd_avx512, simd_avx512}, {"neon", simd_avx512, simd_avx512},
+      {nullptr, simd_avx2, simd_avx2},
+      {"", simd_avx2, simd_avx2},
+      {"off", simd_avx2, simd_none},
+      {"sse2", simd_avx2, simd_sse2},
+      {"avx2", simd_sse2, simd_sse2},
+      {"avx2", simd_avx2, simd_avx2},
+      {"sse2", simd_none, simd_none},
+      {"AVX2", simd_sse2, simd_sse2},
+      {"neon", simd_avx2, simd_avx2},
+      {nullptr, simd_avx512, simd_avx512},
+      {"", simd_avx512, simd_avx512},
+      {"avx512", simd_avx512, simd_avx512},
+      {"AVX512", simd_avx512, simd_avx512},
+      {"avx2", simd_avx512, simd_avx2},
+      {"avx512", simd_avx2, simd_avx2},
+      {"avx512", simd_sse2, simd_sse2},
+      {"avx-512", simd_avx512, simd_avx512},
+      {"neon", simd_avx512, simd_avx512},
 #endif
    };
    for (const env_case &c : cases)
@@ -351,8 +363,8 @@ TEST(simd, each_family_takes_its_path)
       const int asked = simd_asked(c.setting);
       for (int f = 0; f < simd_family_count; f++)
          EXPECT_EQ(simd_family_path(f, c.best, asked), c.want[f])
-            << "family " << f << ", best " << simd_name(c.best) << ", TUBEFX_SIMD="
-            << (c.setting ? c.setting : "(unset)");
+            << "family " << f << ", best " << simd_name(c.best)
+            << ", TUBEFX_SIMD=" << (c.setting ? c.setting : "(unset)");
    }
 }
 

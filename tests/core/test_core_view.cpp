@@ -39,8 +39,8 @@ TEST(core_view, simd_path_names_the_path_in_force)
 // lines.
 bool plain_only(routine r)
 {
-   return r == r_sample_wrap16 || r == r_sample_wrap32 || r == r_splat16 || r == r_splat32 || r == r_aa_line16 ||
-          r == r_aa_line32;
+   return r == r_sample_wrap16 || r == r_sample_wrap32 || r == r_splat16 || r == r_splat32 ||
+          r == r_aa_line16 || r == r_aa_line32;
 }
 
 // With a path forced, every routine of core.h takes it, but for the ones
@@ -55,7 +55,7 @@ TEST(core_view, each_routine_names_the_path_it_takes)
          if (!r.core || r.r == r_sub_view16 || r.r == r_sub_view32)
             continue;
          const bool splats = r.r == r_splats16 || r.r == r_splats32;
-         const char *want = plain_only(r.r)                       ? "off"
+         const char *want = plain_only(r.r)                      ? "off"
                             : splats && p == tubefx::simd_avx512 ? "avx2"
                                                                  : simd_name(p);
          const char *got = tubefx_simd_path_of(r.core);
@@ -65,10 +65,10 @@ TEST(core_view, each_routine_names_the_path_it_takes)
       for (const char *single : {"tubefx_blend16", "tubefx_blend32"})
          EXPECT_STREQ(tubefx_simd_path_of(single), "off") << single;
    }
-   for (const char *none : {"tubefx_version", "tubefx_simd_path", "tubefx_simd_path_of", "tubefx_sub_view",
-                            "tubefx_rgb16", "tubefx_blue32",
-                            "smear_rows16", "tubefx_smear_rows", "tubefx_smear_rows16 ", "TUBEFX_SMEAR_ROWS16",
-                            "tubefx_smear_rows16x", "", "load_fitted"})
+   for (const char *none :
+        {"tubefx_version", "tubefx_simd_path", "tubefx_simd_path_of", "tubefx_sub_view", "tubefx_rgb16",
+         "tubefx_blue32", "smear_rows16", "tubefx_smear_rows", "tubefx_smear_rows16 ", "TUBEFX_SMEAR_ROWS16",
+         "tubefx_smear_rows16x", "", "load_fitted"})
       EXPECT_EQ(tubefx_simd_path_of(none), nullptr) << '"' << none << '"';
    EXPECT_EQ(tubefx_simd_path_of(nullptr), nullptr);
 }

@@ -175,12 +175,9 @@ int simd_family_path(int family, int best, int asked)
    if (p != simd_avx512)
       return p;
    switch (family) {
-   case simd_smear:
-      return asked < 0 ? simd_avx2 : p;
-   case simd_splat:
-      return simd_avx2;
-   default:
-      return p;
+   case simd_smear: return asked < 0 ? simd_avx2 : p;
+   case simd_splat: return simd_avx2;
+   default: return p;
    }
 }
 
