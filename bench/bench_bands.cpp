@@ -7,7 +7,7 @@
 // thread), as a program without a pool of its own would.
 //
 // Names: "<who>:<operation>/<w>x<h>/threads:<n>", who tubefx[<path>] (the
-// path in force) or floor; ".../kept_threads:<n>" the same with threads kept
+// path the routine takes, tubefx_simd_path_of) or floor; ".../kept_threads:<n>" the same with threads kept
 // from call to call and woken through a barrier, as a program with a pool of
 // its own would run them; "threads:..." the threads alone, with no work.  Every band split is checked, before it is timed,
 // to give the pixels of one call on the whole frame.  Run it pinned to as
@@ -203,13 +203,15 @@ void bench_kept_threads(benchmark::State &state, work k, size2 s, int n)
 
 void register_bands()
 {
-   const std::string path = tubefx::simd_name(path_in_force());
    const work all[] = {work_mix16,     work_tint16,    work_corner_fade16, work_corner_fade32,
                        work_floor2_16, work_floor1_16, work_floor2_32};
    for (size2 s : band_sizes)
       for (work k : all)
          for (int n : thread_counts) {
-            const std::string who = k <= work_corner_fade32 ? "tubefx[" + path + "]" : "floor";
+            const std::string who =
+               k <= work_corner_fade32
+                  ? "tubefx[" + std::string(tubefx::simd_name(routine_path(work_name(k)))) + "]"
+                  : "floor";
             const std::string name = who + ":" + work_name(k) + "/" + size_name(s) + "/threads:" + std::to_string(n);
             benchmark::RegisterBenchmark(name.c_str(), bench_bands, k, s, n)->UseRealTime();
             const std::string kept = who + ":" + work_name(k) + "/" + size_name(s) + "/kept_threads:" +
@@ -243,6 +245,8 @@ int main(int argc, char **argv)
    benchmark::AddCustomContext("tubefx_path", tubefx::simd_name(path_in_force()));
    benchmark::AddCustomContext("compiler", __VERSION__);
    benchmark::AddCustomContext("hardware_threads", std::to_string(std::thread::hardware_concurrency()));
+   benchmark::AddCustomContext("tubefx_paths",
+                               routine_path_list({"mix16", "tint16", "corner_fade16", "corner_fade32"}));
    register_bands();
    benchmark::RunSpecifiedBenchmarks();
    benchmark::Shutdown();

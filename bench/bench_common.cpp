@@ -1,5 +1,7 @@
 #include "bench_common.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -223,23 +225,67 @@ void rotozoom_row(const rotozoom &r, int v, int n, float *xs, float *ys)
 
 // ---- the paths -------------------------------------------------------------------
 
-std::vector<int> paths_to_time()
+namespace {
+
+// The path op's routine takes now, or -1 where op names no routine of core.h.
+int path_taken(const std::string &op)
 {
-   const int in_force = path_in_force();   // read before forcing any
-   std::vector<int> p;
+   const char *name = tubefx_simd_path_of(("tubefx_" + op).c_str());
+   if (!name)
+      return -1;
    for (int v = 0; v < simd_path_count; v++)
-      if (simd_of_family(v) && set_simd_path(v) == v)
-         p.push_back(v);
-   set_simd_path(in_force);
-   return p;
+      if (name == std::string(simd_name(v)))
+         return v;
+   return -1;
 }
-void use_path(int path)
-{
-   set_simd_path(path);
-}
+
+}   // namespace
+
 int path_in_force()
 {
    // Read before any benchmark forces a path.
    static const int p = simd_path();
    return p;
+}
+
+int routine_path(const std::string &op)
+{
+   path_in_force();
+   use_chosen_paths();
+   const int p = path_taken(op);
+   return p < 0 ? path_in_force() : p;
+}
+
+std::vector<int> routine_paths(const std::string &op)
+{
+   path_in_force();
+   std::vector<int> paths;
+   for (int v = 0; v < simd_path_count; v++) {
+      if (!simd_of_family(v) || set_simd_path(v) != v)
+         continue;
+      const int p = path_taken(op);
+      const int taken = p < 0 ? v : p;
+      if (std::find(paths.begin(), paths.end(), taken) == paths.end())
+         paths.push_back(taken);
+   }
+   use_chosen_paths();
+   return paths;
+}
+
+void use_path(int path)
+{
+   set_simd_path(path);
+}
+
+void use_chosen_paths()
+{
+   reset_simd_path();
+}
+
+std::string routine_path_list(const std::vector<std::string> &ops)
+{
+   std::string list;
+   for (const std::string &op : ops)
+      list += (list.empty() ? "" : ", ") + op + " " + simd_name(routine_path(op));
+   return list;
 }

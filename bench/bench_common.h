@@ -4,7 +4,7 @@
 //
 // Names: "<who>:<operation>/<w>x<h>", who being tubefx[<path>], the path's
 // name as TUBEFX_SIMD takes it (avx2, sse2, off for the plain loops, ...)
-// (our routines on that path: the Allegro 4 layer's under their names, the
+// (our routines forced onto that path: the Allegro 4 layer's under their names, the
 // core's own on views as mix16, mix32, tint32 and, for one call per sample or
 // per splat, sample_wrap16_calls, splat16_calls and their 32-bit twins), floor (a loop that moves or touches the same
 // bytes and does no other work), pixman, sdl2, sdl2_gfx, cairo, allegro or
@@ -121,12 +121,26 @@ void rotozoom_row(const rotozoom &r, int v, int n, float *xs, float *ys);
 
 // ---- the paths -------------------------------------------------------------------
 
-// The paths to time ours on: every path of this CPU family that the build
-// and CPU have, the plain loops ("off") first (tubefx::simd_name names them,
-// simd/simd.h).  use_path forces one; path_in_force is the one the
-// environment chose (simd_path()), which the report's goals use.
-std::vector<int> paths_to_time();
-void use_path(int path);
+// Our routines by their names here (op: "tint16", "smear_rows32"; each the
+// core's tubefx_<op>, the Allegro 4 layer's of the same name taking the same
+// path) and the paths they take.  tubefx::simd_name names the paths
+// (simd/simd.h), "off" for the plain loops.
+//   routine_path   the path op takes unforced, as tubefx_simd_path_of says
+//                  (the path in force for an op that names no routine of
+//                  core.h, such as the single calls' loops)
+//   routine_paths  every path op takes when one is forced, each once, the
+//                  plain loops first: the ones it is timed on
+//   path_in_force  the highest the CPU and TUBEFX_SIMD allow (simd_path())
+//   use_path       forces a path on every routine (the ones they take then)
+//   use_chosen_paths  back to each routine's own path
+// All but use_path and use_chosen_paths are read before any benchmark forces
+// a path.
+int routine_path(const std::string &op);
+std::vector<int> routine_paths(const std::string &op);
 int path_in_force();
+void use_path(int path);
+void use_chosen_paths();
+// "<op> <path>, ..." for the ops given: each one's routine_path.
+std::string routine_path_list(const std::vector<std::string> &ops);
 
 #endif

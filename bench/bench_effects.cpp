@@ -5,7 +5,8 @@
 // tools/bench_report.py turns the runs into docs/performance.md.
 //
 // Every benchmark checks its output before timing: ours on each path byte
-// for byte against the scalar path, each peer against ours within a stated
+// for byte against the scalar path (each routine named tubefx[<path>] by
+// the path it takes, tubefx_simd_path_of, unforced or forced), each peer against ours within a stated
 // number of channel steps (the peers round otherwise).  Ours work in place
 // where the peers do (tint16 with dst = src, the crossfades with dst = src1),
 // so that both move the same bytes.  The core's own routines (mix16, mix32,
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -95,20 +97,29 @@ void ours(benchmark::State &state, int path, int *verdict, const std::function<b
    time_runs(state, [&] { op(b); });
    counters(state);
    free_all(b);
-   use_path(path_in_force());
+   use_chosen_paths();
 }
 
-// Registers one of ours on the path in force and, at 1920x1080 and for the
-// trail, on every other path too (each path at every size would take three
-// times as long); on the path in force alone when one_path is set (single
-// calls, which have no vector bodies).
+// The ops registered, in their order: the context "tubefx_paths" gives the
+// path each takes.
+std::vector<std::string> ops_timed;
+
+// Registers one of ours on the path it takes (routine_path) and on the AVX2
+// and AVX-512 paths where it takes them, the two that each routine's choice
+// is made between on a CPU with AVX-512; at 1920x1080 and for the trail on
+// every path it takes (each path at every size would take three times as
+// long).  On the path in force alone when one_path is set (single calls,
+// which have no vector bodies).
 void register_ours(const std::string &op, size2 s, std::function<bitmaps()> setup,
                    std::function<void(bitmaps &)> run, std::function<void(benchmark::State &)> counters,
                    bool one_path = false)
 {
    const bool every_path = !one_path && (s.w == 1920 || op == "trail_blend16");
-   for (int p : paths_to_time()) {
-      if (p != path_in_force() && !every_path)
+   const int own = one_path ? path_in_force() : routine_path(op);
+   if (!one_path && std::find(ops_timed.begin(), ops_timed.end(), op) == ops_timed.end())
+      ops_timed.push_back(op);
+   for (int p : one_path ? std::vector<int>{own} : routine_paths(op)) {
+      if (p != own && p != tubefx::simd_avx2 && p != tubefx::simd_avx512 && !every_path)
          continue;
       auto verdict = std::make_shared<int>(-1);
       benchmark::RegisterBenchmark(
@@ -330,7 +341,7 @@ void bench_c_loop(benchmark::State &state, size2 s, int depth)
          if (!same_pixels(a, want))
             r.error = "the C loop's result differs from corner_fade32's";
       }
-      use_path(path_in_force());
+      use_chosen_paths();
       destroy_bitmap(a);
       destroy_bitmap(b);
       destroy_bitmap(want);
@@ -465,6 +476,8 @@ int main(int argc, char **argv)
    benchmark::AddCustomContext("compiler", __VERSION__);
    register_ours_all();
    register_core_all();
+   // The path each routine takes unforced, as tubefx_simd_path_of gives it.
+   benchmark::AddCustomContext("tubefx_paths", routine_path_list(ops_timed));
    register_floors();
    register_peers();
    benchmark::RegisterBenchmark("demo:compose_frame/320x200", bench_frame);

@@ -86,7 +86,7 @@ a8_mask fade_mask(size2 s, int depth)
       destroy_bitmap(a);
       destroy_bitmap(b);
    }
-   use_path(path_in_force());
+   use_chosen_paths();
    return m;
 }
 
@@ -96,7 +96,7 @@ BITMAP *tint_expect(BITMAP *dst)
    BITMAP *want = copy_of(dst);
    use_path(tubefx::simd_none);
    tint16(want, want, tint_colour, tint_level);
-   use_path(path_in_force());
+   use_chosen_paths();
    return want;
 }
 
@@ -254,7 +254,7 @@ void bench_pixman_fade(benchmark::State &state, size2 s, int depth)
          use_path(tubefx::simd_none);
          (depth == 16 ? corner_fade16 : corner_fade32)(want, want, src, fade_corners[0], fade_corners[1],
                                                        fade_corners[2], fade_corners[3]);
-         use_path(path_in_force());
+         use_chosen_paths();
          return want;
       },
       run);

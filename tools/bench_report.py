@@ -37,7 +37,8 @@ TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 # Each goal: title, our benchmark (operation, size), the figure it is held
 # against, the kind ("within": ours / other <= target; "faster": other / ours
 # >= target), the target, and the others drawn beside it in its panel.
-# "{p}" stands for the path in force.
+# "{p}" stands for the path the routine takes (the context "tubefx_paths"; the
+# path in force for the single calls' loops).
 GOALS = [
     ("trail_blend16, 320x200", "tubefx[{p}]:trail_blend16/" + SMALL, "floor:read2_write1_16/" + SMALL,
      "within", 1.5, ["sdl2:blit565_alpha/" + SMALL, "pixman:over_565_solid_mask/" + SMALL,
@@ -207,6 +208,13 @@ def machine(args, contexts):
     ctx = contexts[0] if contexts else {}
     cores = ctx.get("num_cpus", os.cpu_count())
     paths = sorted({c.get("tubefx_path", "?") for c in contexts})
+    # "tint16 avx2, smear_rows16 avx2, ...": the path each routine takes.
+    paths_of = {}
+    for c in contexts:
+        for item in c.get("tubefx_paths", "").split(", "):
+            if " " in item:
+                op, p = item.split(" ", 1)
+                paths_of[op] = p if paths_of.get(op, p) == p else "?"
     compiler, flags = "c++", ""
     if args.compile_commands and os.path.exists(args.compile_commands):
         with open(args.compile_commands) as f:
@@ -233,6 +241,7 @@ def machine(args, contexts):
         "cpu": cpu,
         "cores": cores,
         "path": "/".join(paths),
+        "paths_of": paths_of,
         "compiler": version,
         "flags": flags,
         "date": ctx.get("date", ""),
@@ -253,10 +262,18 @@ def fmt_fig(f):
     return f"{fmt_us(mid)} ({fmt_us(lo)}–{fmt_us(hi)})"
 
 
-def judge(runs, goal, path):
+def named(m, info):
+    """A benchmark's name, its {p} the path its routine takes."""
+    if "{p}" not in m:
+        return m
+    op = m.split(":", 1)[1].split("/")[0]
+    return m.format(p=info["paths_of"].get(op, info["path"]))
+
+
+def judge(runs, goal, info):
     """(title, ratio shown, worst, range, met or None, note) of one goal."""
     title, ours, other, kind, target, _ = goal
-    ours, other = ours.format(p=path), other.format(p=path)
+    ours, other = named(ours, info), named(other, info)
     if not (runs.complete(ours) and runs.complete(other)):
         missing = [n for n in (ours, other) if not runs.complete(n)]
         why = "; ".join(f"`{n}`: " + runs.errors.get(n, "not timed" if not runs.medians(n) else "missing from a run")
@@ -292,7 +309,9 @@ def write_markdown(args, runs, info):
       "rounds; a ratio is taken between two figures of the same run. Times are in microseconds.")
     w("")
     w(f"- Machine: {info['cpu']}, {info['cores']} cores; pinned to core {info['core']}; run {info['date']}.")
-    w(f"- Path in force: **{path}** (the other paths are timed at 1920x1080 and for the trail).")
+    w(f"- Path in force: **{path}**; each routine takes the path named in its benchmark's name, "
+      "`tubefx[<path>]:<routine>` (the AVX2 and AVX-512 paths are timed at every size where the routine "
+      "takes them, every path at 1920x1080 and for the trail).")
     w(f"- Compiler: {info['compiler']}; library flags `{info['flags']}` (Release, no `-march`).")
     w("- Before timing, each benchmark checks its result: ours on each path byte for byte against the scalar "
       "path; each peer against ours within a stated number of channel steps (the peers round otherwise), "
@@ -309,8 +328,8 @@ def write_markdown(args, runs, info):
     w("| work | against | ratio | goal | met |")
     w("|---|---|---:|---|---|")
     for goal in GOALS:
-        title, r, worst, rng, met, note = judge(runs, goal, path)
-        other = goal[2].format(p=path)
+        title, r, worst, rng, met, note = judge(runs, goal, info)
+        other = named(goal[2], info)
         against = "its floor (" + describe(other).replace("floor: ", "") + ")" if other.startswith("floor:") \
             else describe(other)
         text = goal_text(goal[3], goal[4], other)
@@ -331,7 +350,7 @@ def write_markdown(args, runs, info):
     w("One panel per goal: ours, the floor and each peer doing the same work, median of the run medians, "
       "the bar's whiskers the lowest and highest run median; the dashed line is the goal.")
     w("")
-    beside = [(t, a.format(p=path), b.format(p=path)) for t, a, b in BESIDE]
+    beside = [(t, named(a, info), named(b, info)) for t, a, b in BESIDE]
     beside = [(t, a, b) for t, a, b in beside if runs.complete(a) and runs.complete(b)]
     if beside:
         w("## The core's own routines, and single calls")
@@ -398,11 +417,12 @@ def write_markdown(args, runs, info):
         f.write("\n".join(out) + "\n" + (old[min(kept):] if kept else ""))
 
 
-def label_of(name, path):
+def label_of(name, info):
     who, rest = name.split(":", 1)
     op = rest.split("/")[0]
     if who.startswith("tubefx["):
-        return f"ours, {op}" + ("" if who == f"tubefx[{path}]" else f" ({who[7:-1]})")
+        own = info["paths_of"].get(op, info["path"])
+        return f"ours, {op}" + ("" if who == f"tubefx[{own}]" else f" ({who[7:-1]})")
     if who == "floor":
         return "floor"
     if who == "c_loop":
@@ -410,27 +430,27 @@ def label_of(name, path):
     return describe(name) or name
 
 
-def measured(runs, goal, path):
+def measured(runs, goal, info):
     """Whether the runs have a figure of the goal's own benchmark or of one beside it."""
     _, ours, other, _, _, extra = goal
-    return any(runs.figure(m.format(p=path)) for m in [ours, other] + extra)
+    return any(runs.figure(named(m, info)) for m in [ours, other] + extra)
 
 
 def draw_chart(args, runs, info):
     path = info["path"]
     # A panel for each goal the runs measured (a quick run times one size).
-    goals = [g for g in GOALS if measured(runs, g, path)] or GOALS
+    goals = [g for g in GOALS if measured(runs, g, info)] or GOALS
     cols = min(4, len(goals))
     rows = (len(goals) + cols - 1) // cols
     fig, axes = plt.subplots(rows, cols, figsize=(6.2 * cols, 2.9 * rows), squeeze=False)
     n = len(runs.runs)
     for ax, goal in zip(axes.flat, goals):
         title, ours, other, kind, target, extra = goal
-        ours, other = ours.format(p=path), other.format(p=path)
-        names = list(dict.fromkeys([ours] + [e.format(p=path) for e in extra] + [other]))
+        ours, other = named(ours, info), named(other, info)
+        names = list(dict.fromkeys([ours] + [named(e, info) for e in extra] + [other]))
         figs = [(m, runs.figure(m)) for m in names]
         figs = [(m, f) for m, f in figs if f]
-        _, r, worst, _, met, _ = judge(runs, goal, path)
+        _, r, worst, _, met, _ = judge(runs, goal, info)
         verdict = "n/a" if r is None else (
             f"{worst:.2f}x {'floor' if other.startswith('floor:') else 'its time'}" if kind == "within"
             else f"{worst:.2f}x faster")
@@ -448,7 +468,7 @@ def draw_chart(args, runs, info):
                    "#8fb9dc" if m.startswith("tubefx") or m.startswith("c_loop") else "#e08a3c" for m, _ in figs]
         ax.barh(ys, mids, xerr=[lo, hi], color=colours, capsize=3, error_kw={"elinewidth": 1})
         ax.set_yticks(ys)
-        ax.set_yticklabels([label_of(m, path) for m, _ in figs], fontsize=8)
+        ax.set_yticklabels([label_of(m, info) for m, _ in figs], fontsize=8)
         # A log scale: the peers lie up to a hundred times away from the floor.
         ax.set_xscale("log")
         ax.set_xlabel("microseconds, log scale (lower is better)", fontsize=8)

@@ -4,9 +4,11 @@
 // of its own with one case, so that nothing has called the library before
 // (the setup below calls none of it).
 #include "core_support.h"
+#include "routines.h"
 
 #include "simd/simd.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -21,6 +23,7 @@ struct thread_case {
    uint32_t colour16, colour32;
    std::vector<uint32_t> want16, want32;   // after the mix, then the tint in place
    std::string path;                        // tubefx_simd_path() as the thread saw it
+   std::string smear_path;                  // and tubefx_simd_path_of("tubefx_smear_rows16")
 };
 
 TEST(core_first_call, from_many_threads_at_once)
@@ -48,21 +51,26 @@ TEST(core_first_call, from_many_threads_at_once)
          }
    }
 
-   // Half the threads ask for the path first, half start with a routine.
+   // A quarter of the threads ask for the path first, a quarter for a
+   // routine's, half start with a routine.
    start_line start{thread_count};
    std::vector<std::thread> threads;
    for (int i = 0; i < thread_count; i++)
       threads.emplace_back([&, i] {
          thread_case &c = cases[size_t(i)];
          arrive_and_wait(start);
-         if (i % 2)
+         if (i % 4 == 1)
             c.path = tubefx_simd_path();
+         else if (i % 4 == 3)
+            c.smear_path = tubefx_simd_path_of("tubefx_smear_rows16");
          tubefx_mix16(&c.dst16.view, &c.a16.view, &c.b16.view, c.weight16);
          tubefx_mix32(&c.dst32.view, &c.a32.view, &c.b32.view, c.weight32);
          tubefx_tint16(&c.dst16.view, &c.dst16.view, uint16_t(c.colour16), c.level);
          tubefx_tint32(&c.dst32.view, &c.dst32.view, c.colour32, c.level);
-         if (i % 2 == 0)
+         if (i % 2 == 0 || i % 4 == 3)
             c.path = tubefx_simd_path();
+         if (i % 4 != 3)
+            c.smear_path = tubefx_simd_path_of("tubefx_smear_rows16");
       });
    for (std::thread &t : threads)
       t.join();
@@ -72,6 +80,7 @@ TEST(core_first_call, from_many_threads_at_once)
    for (int i = 0; i < thread_count; i++) {
       const thread_case &c = cases[size_t(i)];
       EXPECT_EQ(c.path, path) << "thread " << i;
+      EXPECT_EQ(c.smear_path, cases[0].smear_path) << "thread " << i;
       EXPECT_TRUE(same_pixels(view_pixels(c.dst16.view), c.want16, w)) << "thread " << i << ", 16-bit";
       EXPECT_TRUE(same_pixels(view_pixels(c.dst32.view), c.want32, w)) << "thread " << i << ", 32-bit";
       EXPECT_TRUE(untouched_outside(c.dst16));
@@ -83,6 +92,31 @@ TEST(core_first_call, from_many_threads_at_once)
    EXPECT_EQ(tubefx::simd_path(), tubefx::simd_path_for(setting, tubefx::simd_best()))
       << "TUBEFX_SIMD=" << (setting ? setting : "(unset)");
    EXPECT_EQ(path, simd_name(tubefx::simd_path()));
+
+   // Each routine's path follows the CPU and the environment: unasked on a
+   // CPU with AVX-512, AVX2 for the smears and splats, AVX-512 for the
+   // rest; otherwise (this machine's AVX2, say) every routine with a vector
+   // body on the path in force, but for the splats, which have no AVX-512
+   // body.
+   const bool asked = tubefx::simd_asked(setting) >= 0;
+   const bool avx512 = path == "avx512";
+   std::string paths;
+   for (const routine_info &r : routines) {
+      if (!r.core || r.r == r_sub_view16 || r.r == r_sub_view32)   // no pixels mixed, no path
+         continue;
+      const char *got = tubefx_simd_path_of(r.core);
+      ASSERT_NE(got, nullptr) << r.core;
+      const bool smears = r.r == r_smear_rows16 || r.r == r_smear_rows32;
+      const bool splats = r.r == r_splats16 || r.r == r_splats32;
+      const bool plain = r.r == r_sample_wrap16 || r.r == r_sample_wrap32 || r.r == r_splat16 ||
+                         r.r == r_splat32 || r.r == r_aa_line16 || r.r == r_aa_line32 ||
+                         r.r == r_pcx_decode16 || r.r == r_pcx_decode32 || r.r == r_stretch16 || r.r == r_stretch32;
+      const std::string want = plain ? "off" : avx512 && (splats || (smears && !asked)) ? "avx2" : path;
+      EXPECT_EQ(got, want) << r.core << ", TUBEFX_SIMD=" << (setting ? setting : "(unset)");
+      paths += std::string(paths.empty() ? "" : ", ") + r.core + " " + got;
+   }
+   EXPECT_EQ(cases[0].smear_path, tubefx_simd_path_of("tubefx_smear_rows16"));
+   std::printf("TUBEFX_SIMD=%s: %s\n", setting ? setting : "(unset)", paths.c_str());
 }
 
 }   // namespace

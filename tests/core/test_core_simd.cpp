@@ -236,7 +236,7 @@ TEST(simd, path_in_force_follows_the_environment)
    if (off)
       EXPECT_EQ(simd_path(), simd_none);
    else if (setting == nullptr || *setting == '\0')
-      EXPECT_EQ(simd_path(), simd_default(simd_best()));
+      EXPECT_EQ(simd_path(), simd_best());
    else
       EXPECT_EQ(simd_path(), simd_path_for(setting, simd_best())) << "TUBEFX_SIMD=" << setting;
    // A row of a whole vector and more is done by the kernel, or declined for
@@ -273,8 +273,7 @@ TEST(simd, forced_paths_never_exceed_the_cpu)
 }
 
 // Each CPU family understands its own paths' names; another family's names
-// are not understood and give the default path, the best one except that
-// AVX-512 is taken only when asked for.
+// are not understood and give the path in force unasked, the best one.
 TEST(simd, environment_setting)
 {
    struct env_case {
@@ -288,17 +287,105 @@ TEST(simd, environment_setting)
       {"OFF", simd_none, simd_none},   {"sse2", simd_neon, simd_neon}, {"avx2", simd_neon, simd_neon},
       {"avx512", simd_neon, simd_neon},
 #else
-      {nullptr, simd_avx2, simd_avx2}, {"", simd_avx2, simd_avx2},     {"off", simd_avx2, simd_none},
-      {"sse2", simd_avx2, simd_sse2},  {"avx2", simd_sse2, simd_sse2}, {"avx2", simd_avx2, simd_avx2},
-      {"sse2", simd_none, simd_none},  {"AVX2", simd_sse2, simd_sse2}, {"neon", simd_avx2, simd_avx2},
-      {nullptr, simd_avx512, simd_avx2}, {"", simd_avx512, simd_avx2}, {"avx512", simd_avx512, simd_avx512},
-      {"AVX512", simd_avx512, simd_avx512}, {"avx2", simd_avx512, simd_avx2}, {"avx512", simd_avx2, simd_avx2},
-      {"avx512", simd_sse2, simd_sse2}, {"avx-512", simd_avx512, simd_avx2}, {"neon", simd_avx512, simd_avx2},
+      {nullptr, simd_avx2, simd_avx2},
+      {"", simd_avx2, simd_avx2},
+      {"off", simd_avx2, simd_none},
+      {"sse2", simd_avx2, simd_sse2},
+      {"avx2", simd_sse2, simd_sse2},
+      {"avx2", simd_avx2, simd_avx2},
+      {"sse2", simd_none, simd_none},
+      {"AVX2", simd_sse2, simd_sse2},
+      {"neon", simd_avx2, simd_avx2},
+      {nullptr, simd_avx512, simd_avx512},
+      {"", simd_avx512, simd_avx512},
+      {"avx512", simd_avx512, simd_avx512},
+      {"AVX512", simd_avx512, simd_avx512},
+      {"avx2", simd_avx512, simd_avx2},
+      {"avx512", simd_avx2, simd_avx2},
+      {"avx512", simd_sse2, simd_sse2},
+      {"avx-512", simd_avx512, simd_avx512},
+      {"neon", simd_avx512, simd_avx512},
 #endif
    };
    for (const env_case &c : cases)
       EXPECT_EQ(simd_path_for(c.setting, c.best), c.want)
          << (c.setting ? c.setting : "(unset)") << " best " << c.best;
+}
+
+// The path each family takes, over the CPU's best path and the setting: the
+// families in the order of simd/simd.h, blend, tint, fade, smear, sample and
+// splat.  Unasked on AVX-512, the smears and splats take AVX2, the rest
+// AVX-512; asked for AVX-512, everything but the splats (which have no
+// AVX-512 kernels) takes it; asked for less, or on a CPU without AVX-512,
+// every family takes the path in force; the triangles, whose only bodies
+// are AVX2's, take AVX2 where the path in force is AVX2 or AVX-512 and the
+// plain loops elsewhere.
+TEST(simd, each_family_takes_its_path)
+{
+   struct family_case {
+      int best;
+      const char *setting;
+      int want[simd_family_count];
+   };
+   // (The x86-64 paths are unused on aarch64.)
+   [[maybe_unused]] const int s2 = simd_sse2, a2 = simd_avx2, a5 = simd_avx512, no = simd_none;
+   const family_case cases[] = {
+#if defined(__aarch64__)
+      {simd_neon, nullptr, {simd_neon, simd_neon, simd_neon, simd_neon, simd_neon, simd_neon, no}},
+      {simd_neon, "neon", {simd_neon, simd_neon, simd_neon, simd_neon, simd_neon, simd_neon, no}},
+      {simd_neon, "off", {no, no, no, no, no, no, no}},
+      {simd_neon, "avx512", {simd_neon, simd_neon, simd_neon, simd_neon, simd_neon, simd_neon, no}},
+      {no, nullptr, {no, no, no, no, no, no, no}},
+#else
+      // A CPU with AVX-512: unasked, with each setting, with one not understood.
+      {a5, nullptr, {a5, a5, a5, a2, a5, a2, a2}},
+      {a5, "", {a5, a5, a5, a2, a5, a2, a2}},
+      {a5, "avx512", {a5, a5, a5, a5, a5, a2, a2}},
+      {a5, "AVX512", {a5, a5, a5, a5, a5, a2, a2}},
+      {a5, "avx2", {a2, a2, a2, a2, a2, a2, a2}},
+      {a5, "sse2", {s2, s2, s2, s2, s2, s2, no}},
+      {a5, "off", {no, no, no, no, no, no, no}},
+      {a5, "neon", {a5, a5, a5, a2, a5, a2, a2}},
+      // AVX2 alone: as before the choice per family, AVX2 everywhere.
+      {a2, nullptr, {a2, a2, a2, a2, a2, a2, a2}},
+      {a2, "avx512", {a2, a2, a2, a2, a2, a2, a2}},
+      {a2, "avx2", {a2, a2, a2, a2, a2, a2, a2}},
+      {a2, "sse2", {s2, s2, s2, s2, s2, s2, no}},
+      {a2, "off", {no, no, no, no, no, no, no}},
+      // SSE2 alone, and no SIMD path (or a build without kernels).
+      {s2, nullptr, {s2, s2, s2, s2, s2, s2, no}},
+      {s2, "avx512", {s2, s2, s2, s2, s2, s2, no}},
+      {s2, "off", {no, no, no, no, no, no, no}},
+      {no, nullptr, {no, no, no, no, no, no, no}},
+      {no, "avx512", {no, no, no, no, no, no, no}},
+      {no, "avx2", {no, no, no, no, no, no, no}},
+#endif
+   };
+   for (const family_case &c : cases) {
+      const int asked = simd_asked(c.setting);
+      for (int f = 0; f < simd_family_count; f++)
+         EXPECT_EQ(simd_family_path(f, c.best, asked), c.want[f])
+            << "family " << f << ", best " << simd_name(c.best)
+            << ", TUBEFX_SIMD=" << (c.setting ? c.setting : "(unset)");
+   }
+}
+
+// Forcing a path puts every family on it, at most the best, as TUBEFX_SIMD
+// does, and forgetting it brings back the choice the environment gives.
+TEST(simd, forced_paths_reach_every_family)
+{
+   const int best = simd_best();
+   const int asked = simd_asked(std::getenv("TUBEFX_SIMD"));
+   for (int p : simd_paths()) {
+      ASSERT_EQ(set_simd_path(p), p);
+      for (int f = 0; f < simd_family_count; f++)
+         EXPECT_EQ(simd_path_of(f), simd_family_path(f, best, p)) << simd_name(p) << ", family " << f;
+   }
+   reset_simd_path();
+   EXPECT_EQ(simd_path(), simd_path_for(std::getenv("TUBEFX_SIMD"), best));
+   for (int f = 0; f < simd_family_count; f++)
+      EXPECT_EQ(simd_path_of(f), simd_family_path(f, best, asked)) << "family " << f;
+   set_simd_path(best);
 }
 
 }   // namespace

@@ -1,6 +1,7 @@
 // The core's own small functions: the version, the names of the SIMD paths
 // and sub-views cut to their view.
 #include "core_support.h"
+#include "routines.h"
 
 #include "simd/simd.h"
 
@@ -32,6 +33,45 @@ TEST(core_view, simd_path_names_the_path_in_force)
    }
    std::printf("paths of this build and CPU: %s; in force first: %s\n", names.c_str(), first.c_str());
    EXPECT_STREQ(tubefx_simd_path(), simd_name(tubefx::simd_best()));
+}
+
+// The routines of core.h that have no vector body: the single calls, the
+// lines, the PCX decodes and the stretches.
+bool plain_only(routine r)
+{
+   return r == r_sample_wrap16 || r == r_sample_wrap32 || r == r_splat16 || r == r_splat32 ||
+          r == r_aa_line16 || r == r_aa_line32 || r == r_pcx_decode16 || r == r_pcx_decode32 ||
+          r == r_stretch16 || r == r_stretch32;
+}
+
+// With a path forced, every routine of core.h takes it, but for the ones
+// with no vector body (off) and the splats on AVX-512 (avx2: they have no
+// AVX-512 body); any other name has no path.
+TEST(core_view, each_routine_names_the_path_it_takes)
+{
+   for (int p : simd_paths()) {
+      path_scope scope(p);
+      for (const routine_info &r : routines) {
+         // tubefx_sub_view mixes no pixels and takes no path.
+         if (!r.core || r.r == r_sub_view16 || r.r == r_sub_view32)
+            continue;
+         const bool splats = r.r == r_splats16 || r.r == r_splats32;
+         const char *want = plain_only(r.r)                      ? "off"
+                            : splats && p == tubefx::simd_avx512 ? "avx2"
+                                                                 : simd_name(p);
+         const char *got = tubefx_simd_path_of(r.core);
+         ASSERT_NE(got, nullptr) << r.core << " on " << simd_name(p);
+         EXPECT_STREQ(got, want) << r.core << " on " << simd_name(p);
+      }
+      for (const char *single : {"tubefx_blend16", "tubefx_blend32"})
+         EXPECT_STREQ(tubefx_simd_path_of(single), "off") << single;
+   }
+   for (const char *none :
+        {"tubefx_version", "tubefx_simd_path", "tubefx_simd_path_of", "tubefx_sub_view", "tubefx_rgb16",
+         "tubefx_blue32", "smear_rows16", "tubefx_smear_rows", "tubefx_smear_rows16 ", "TUBEFX_SMEAR_ROWS16",
+         "tubefx_smear_rows16x", "", "load_fitted"})
+      EXPECT_EQ(tubefx_simd_path_of(none), nullptr) << '"' << none << '"';
+   EXPECT_EQ(tubefx_simd_path_of(nullptr), nullptr);
 }
 
 // Each path's name, the one the environment takes and the library gives;

@@ -8,6 +8,8 @@
 #   page     the web page's panels (web/*.cpp, and the core composer the tube panel runs): a call tubefx_X(
 #   bench    the benchmarks (bench/): tubefx_X, or X where effects.h declares
 #            it, the same routine on a bitmap's rows
+#   paths    the routines whose SIMD path tubefx_simd_path_of names
+#            (src/effects/core/core.cpp): a line {"tubefx_X", <family>}
 # A routine stays out of a list only by name in the exemptions below, each
 # with its reason (a line may name several routines, joined by commas); an
 # exemption of a routine that is in the list, or that core.h does not
@@ -32,6 +34,8 @@ page        tubefx_sample_wrap16       one sample: the rotozoom panel shows the 
 page        tubefx_sample_wrap32       one sample: the rotozoom panel shows the row form, bit for bit the same
 page        tubefx_splat16             one splat: the splat panel draws with the batch form, the same splats
 page        tubefx_splat32             one splat: the splat panel draws with the batch form, the same splats
+checked     tubefx_simd_path_of        takes any string, NULL included
+page        tubefx_simd_path_of        the page names the path in force: a wasm build has one path for every routine
 bench       tubefx_version             a constant string: nothing to time
 bench       tubefx_simd_path           a value chosen once: nothing to time
 checked     tubefx_rgb16,tubefx_rgb32  a colour'"'"'s channels: every value is taken
@@ -40,10 +44,15 @@ page        tubefx_red16,tubefx_green16,tubefx_blue16,tubefx_red32,tubefx_green3
 bench       tubefx_rgb16,tubefx_rgb32  a few shifts on one colour, inline: nothing to time
 bench       tubefx_red16,tubefx_green16,tubefx_blue16,tubefx_red32,tubefx_green32,tubefx_blue32 a few shifts on one pixel, inline: nothing to time
 checked     tubefx_triangle16,tubefx_triangle32,tubefx_rectfill16,tubefx_rectfill32 their checks (texture sizes, types, vertices) have a test of their own, broken_triangle_preconditions_stop_the_call_with_their_message
-checked     tubefx_pcx_info            takes no view: its one check, a NULL file from a header's size on, has a test of its own (a_null_file_stops_the_pcx_routines_from_a_headers_size_on)
+checked     tubefx_pcx_info            takes no view: its one check, a NULL file of a header or more, has a test of its own (a_null_file_stops_the_pcx_routines_from_a_headers_size_on)
 bench       tubefx_rectfill32          the 32-bit twin of a plain fill: bench_triangle times the 16-bit one, beside the library
 page        tubefx_triangle32,tubefx_rectfill32,tubefx_pcx_decode32,tubefx_stretch32 the demo composes 16-bit frames: the tube panel shows the 16-bit forms
 bench       tubefx_pcx_info,tubefx_pcx_decode16,tubefx_pcx_decode32,tubefx_stretch16,tubefx_stretch32 run once at start-up to load a texture: nothing a frame waits on
+paths       tubefx_version             mixes no pixels: takes no path
+paths       tubefx_simd_path           mixes no pixels: takes no path
+paths       tubefx_simd_path_of        mixes no pixels: takes no path
+paths       tubefx_sub_view            mixes no pixels: takes no path
+paths       tubefx_rgb16,tubefx_rgb32,tubefx_red16,tubefx_green16,tubefx_blue16,tubefx_red32,tubefx_green32,tubefx_blue32 makes or reads one pixel, mixes none: takes no path
 '
 
 failed=0
@@ -67,6 +76,7 @@ in_list() {
       local names=$r
       grep -qx -- "$bare" <<<"$layer_routines" && names="$r|$bare"
       grep -qE "\b($names)\b" "$source"/bench/*.cpp "$source"/bench/*.c ;;
+   paths) grep -qE "^ *\{\"$r\", *[a-z_0-9-]+\}," "$source/src/effects/core/core.cpp" ;;
    esac
 }
 
@@ -75,7 +85,7 @@ exempt() {
                                END { exit !found }' <<<"$exemptions"
 }
 
-for list in checked guide page bench; do
+for list in checked guide page bench paths; do
    missing=()
    for r in $routines; do
       if in_list "$list" "$r"; then
@@ -94,5 +104,5 @@ while read -r list names _; do
 done <<<"$exemptions"
 
 [ "$failed" -eq 0 ] &&
-   echo "routine_lists: each of the $(wc -l <<<"$routines") routines of core.h is in the checked, guide, page and bench lists, or exempt"
+   echo "routine_lists: each of the $(wc -l <<<"$routines") routines of core.h is in the checked, guide, page, bench and paths lists, or exempt"
 exit "$failed"

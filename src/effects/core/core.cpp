@@ -1,9 +1,12 @@
 // The core's own small functions: the external definitions of the blends
-// and the pixel helpers, the version, the SIMD path in force and sub-views.
+// and the pixel helpers, the version, the SIMD path in force and each
+// routine's, and sub-views.
 
 // The one external definition of each; the header's inline bodies stay out.
 #define TUBEFX_NO_INLINE_BLENDS
 #include <tubefx/core.h>
+
+#include <cstring>
 
 #include "base/packed.h"
 #include "core/checked.h"
@@ -83,6 +86,55 @@ const char *tubefx_version(void)
 const char *tubefx_simd_path(void)
 {
    return simd_name(simd_path());
+}
+
+const char *tubefx_simd_path_of(const char *routine)
+{
+   // Each pixel routine of core.h, one per line, and the family of the kernels
+   // it calls (simd/simd.h); -1 for none, the plain loops.
+   static const struct {
+      const char *name;
+      int family;
+   } routines[] = {
+      {"tubefx_aa_line16", -1},
+      {"tubefx_aa_line32", -1},
+      {"tubefx_blend16", -1},
+      {"tubefx_blend32", -1},
+      {"tubefx_corner_fade16", simd_fade},
+      {"tubefx_corner_fade32", simd_fade},
+      {"tubefx_corner_fade_rows16", simd_fade},
+      {"tubefx_corner_fade_rows32", simd_fade},
+      {"tubefx_mix16", simd_blend},
+      {"tubefx_mix32", simd_blend},
+      {"tubefx_pcx_decode16", -1},
+      {"tubefx_pcx_decode32", -1},
+      {"tubefx_pcx_info", -1},
+      {"tubefx_rectfill16", -1},
+      {"tubefx_rectfill32", -1},
+      {"tubefx_sample_wrap16", -1},
+      {"tubefx_sample_wrap32", -1},
+      {"tubefx_sample_wrap_row16", simd_sample},
+      {"tubefx_sample_wrap_row32", simd_sample},
+      {"tubefx_smear_rows16", simd_smear},
+      {"tubefx_smear_rows32", simd_smear},
+      {"tubefx_splat16", -1},
+      {"tubefx_splat32", -1},
+      {"tubefx_splats16", simd_splat},
+      {"tubefx_splats32", simd_splat},
+      {"tubefx_stretch16", -1},
+      {"tubefx_stretch32", -1},
+      {"tubefx_tint16", simd_tint},
+      {"tubefx_tint32", simd_tint},
+      {"tubefx_trail_blend16", simd_blend},
+      {"tubefx_triangle16", simd_triangle},
+      {"tubefx_triangle32", simd_triangle},
+   };
+   if (routine == nullptr)
+      return nullptr;
+   for (const auto &r : routines)
+      if (std::strcmp(routine, r.name) == 0)
+         return simd_name(r.family < 0 ? simd_none : simd_path_of(r.family));
+   return nullptr;
 }
 
 tubefx_view tubefx_sub_view(const tubefx_view *view, const tubefx_rect *rect)

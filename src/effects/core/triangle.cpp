@@ -104,8 +104,7 @@ inline int fixed_ceil(int32_t f)
 #define TRIANGLE_AVX2 1
 inline bool vector_spans()
 {
-   const int path = simd_path();
-   return path == simd_avx2 || path == simd_avx512;
+   return simd_path_of(simd_triangle) == simd_avx2;
 }
 #else
 #define TRIANGLE_AVX2 0

@@ -22,7 +22,9 @@
 #include "simd/kernels.h"
 #undef SIMD_ISA
 #define SIMD_ISA avx512
+#define SIMD_NO_SPLATS
 #include "simd/kernels.h"
+#undef SIMD_NO_SPLATS
 #undef SIMD_ISA
 #elif defined(TUBEFX_HAVE_SIMD) && defined(__aarch64__)
 #define SIMD_ISA neon
@@ -34,12 +36,13 @@ namespace tubefx {
 
 namespace {
 
-// Both chosen once, at the first call, and read with relaxed atomics: threads
+// All chosen once, at the first call, and read with relaxed atomics: threads
 // that make their first calls at once may each work the choice out, and all
-// come to the same value and store it, so every call sees -1 (not chosen
-// yet) or that value.
+// come to the same values and store them, so every call sees -1 (not chosen
+// yet) or that value.  in_force is stored last.
 std::atomic<int> best_path{-1};
 std::atomic<int> in_force{-1};
+std::atomic<int> family_in_force[simd_family_count] = {-1, -1, -1, -1, -1, -1};
 
 // The paths' names, in the order of their numbers.
 const char *const path_names[simd_path_count] = {"off", "sse2", "avx2", "avx512", "neon"};
@@ -119,6 +122,10 @@ int detect_best()
    ((path) == simd_avx512 ? avx512::name(__VA_ARGS__) \
     : (path) == simd_avx2 ? avx2::name(__VA_ARGS__) \
                           : sse2::name(__VA_ARGS__))
+// The same for the kernels that AVX-512 has none of (the splats), which
+// simd_family_path never gives that path.
+#define KERNEL_BELOW_AVX512(path, name, ...) \
+   ((path) == simd_avx2 ? avx2::name(__VA_ARGS__) : sse2::name(__VA_ARGS__))
 
 #elif defined(TUBEFX_HAVE_SIMD) && defined(__aarch64__)
 
@@ -129,6 +136,7 @@ int detect_best()
 }
 
 #define KERNEL(path, name, ...) neon::name(__VA_ARGS__)
+#define KERNEL_BELOW_AVX512 KERNEL
 
 #else
 
@@ -145,10 +153,35 @@ int no_kernel(const Args &...)
    return 0;
 }
 #define KERNEL(path, name, ...) no_kernel(__VA_ARGS__)
+#define KERNEL_BELOW_AVX512 KERNEL
 
 #endif
 
 }   // namespace
+
+// Each family's path on each CPU's set of paths.  Asked for a path, every
+// family takes it, at most the best.  Unasked, on a CPU whose best is
+// AVX-512, each takes the path that measured faster there (a Zen 4 CPU,
+// docs/performance.md, "AVX-512"): AVX-512 for the blends, tints, fades and
+// samplers (0.82-1.02x AVX2's time, the fades and mix32 equal at the larger
+// sizes), AVX2 for the smears (1.06-1.93x).  The splats have no AVX-512
+// kernels (one 2x2 block per pass fills a quarter of a 512-bit register, and
+// took 1.04-1.25x), so they take AVX2's wherever AVX-512 is the path.  Below
+// AVX-512 every family takes the best path (AVX2 took 0.5-0.9x SSE2's time
+// for every family in the report's runs).
+int simd_family_path(int family, int best, int asked)
+{
+   const int p = asked < 0 ? best : lowered(asked, best);
+   if (family == simd_triangle)
+      return p == simd_avx2 || p == simd_avx512 ? simd_avx2 : simd_none;
+   if (p != simd_avx512)
+      return p;
+   switch (family) {
+   case simd_smear: return asked < 0 ? simd_avx2 : p;
+   case simd_splat: return simd_avx2;
+   default: return p;
+   }
+}
 
 const char *simd_name(int path)
 {
@@ -164,22 +197,21 @@ bool simd_of_family(int path)
 #endif
 }
 
-int simd_default(int best)
+int simd_asked(const char *setting)
 {
-   return best == simd_avx512 ? simd_avx2 : best;
+   if (setting == nullptr || *setting == '\0')
+      return -1;
+   const int want = named_path(setting);
+   if (want < 0)
+      std::fprintf(stderr, "tubefx: TUBEFX_SIMD=%s not understood (%s); using the default paths\n", setting,
+                   setting_names().c_str());
+   return want;
 }
 
 int simd_path_for(const char *setting, int best)
 {
-   if (setting == nullptr || *setting == '\0')
-      return simd_default(best);
-   const int want = named_path(setting);
-   if (want < 0) {
-      std::fprintf(stderr, "tubefx: TUBEFX_SIMD=%s not understood (%s); using the default path\n", setting,
-                   setting_names().c_str());
-      return simd_default(best);
-   }
-   return lowered(want, best);
+   const int asked = simd_asked(setting);
+   return asked < 0 ? best : lowered(asked, best);
 }
 
 int simd_best()
@@ -192,21 +224,51 @@ int simd_best()
    return best;
 }
 
+namespace {
+
+// Chooses every family's path and the path in force from the environment.
+int choose_paths()
+{
+   const int best = simd_best(), asked = simd_asked(std::getenv("TUBEFX_SIMD"));
+   for (int f = 0; f < simd_family_count; f++)
+      family_in_force[f].store(simd_family_path(f, best, asked), std::memory_order_relaxed);
+   const int p = asked < 0 ? best : lowered(asked, best);
+   in_force.store(p, std::memory_order_relaxed);
+   return p;
+}
+
+}   // namespace
+
 int simd_path()
 {
-   int p = in_force.load(std::memory_order_relaxed);
+   const int p = in_force.load(std::memory_order_relaxed);
+   return p >= 0 ? p : choose_paths();
+}
+
+int simd_path_of(int family)
+{
+   int p = family_in_force[family].load(std::memory_order_relaxed);
    if (p < 0) {
-      p = simd_path_for(std::getenv("TUBEFX_SIMD"), simd_best());
-      in_force.store(p, std::memory_order_relaxed);
+      choose_paths();
+      p = family_in_force[family].load(std::memory_order_relaxed);
    }
    return p;
 }
 
 int set_simd_path(int path)
 {
-   const int p = lowered(path, simd_best());
+   const int best = simd_best(), p = lowered(path, best);
+   for (int f = 0; f < simd_family_count; f++)
+      family_in_force[f].store(simd_family_path(f, best, p), std::memory_order_relaxed);
    in_force.store(p, std::memory_order_relaxed);
    return p;
+}
+
+void reset_simd_path()
+{
+   in_force.store(-1, std::memory_order_relaxed);
+   for (int f = 0; f < simd_family_count; f++)
+      family_in_force[f].store(-1, std::memory_order_relaxed);
 }
 
 namespace {
@@ -288,7 +350,7 @@ int head_pixels(const T *out, int n, int path)
 template <class T>
 bool blend_row_simd(const T *a, const T *b, T *out, int n, uint32_t s)
 {
-   const int path = simd_path();
+   const int path = simd_path_of(simd_blend);
    if (path == simd_none)
       return false;
    int x = 0;
@@ -325,7 +387,7 @@ namespace {
 template <class T>
 bool blend_rows_simd(const picture &a, const picture &b, const picture &out, int w, int h, uint32_t s)
 {
-   if (simd_path() == simd_none)
+   if (simd_path_of(simd_blend) == simd_none)
       return false;
    if (w <= 0 || h <= 0)
       return true;
@@ -355,7 +417,7 @@ bool blend_rows32_simd(const picture &a, const picture &b, const picture &out, i
 
 bool tint_row16_simd(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_t s)
 {
-   const int path = simd_path();
+   const int path = simd_path_of(simd_tint);
    if (path == simd_none)
       return false;
    int x = 0;
@@ -367,7 +429,7 @@ bool tint_row16_simd(uint32_t colour, const uint16_t *b, uint16_t *out, int n, u
 
 bool tint_row32_simd(const uint32_t *a, uint32_t colour, uint32_t *out, int n, uint32_t s)
 {
-   const int path = simd_path();
+   const int path = simd_path_of(simd_tint);
    if (path == simd_none)
       return false;
    int x = 0;
@@ -384,7 +446,7 @@ namespace {
 template <class T>
 bool fade_row_simd(const T *a, const T *b, T *out, int n, uint32_t v, uint32_t step)
 {
-   const int path = simd_path();
+   const int path = simd_path_of(simd_fade);
    if (path == simd_none || n <= 0 || !weights_within(v, step, n, sizeof(T) == 2 ? 31 : 255))
       return false;
    int x = 0;
@@ -412,7 +474,7 @@ bool fade_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n,
 
 bool smear_rows16_simd(const picture &p, uint32_t s)
 {
-   const int path = simd_path();
+   const int path = simd_path_of(simd_smear);
    if (path == simd_none || p.h <= 0 || !rows_apart(p, ptrdiff_t{p.w} * 2))
       return false;
    return KERNEL(path, smear_rows16, p, s) == p.h;
@@ -420,7 +482,7 @@ bool smear_rows16_simd(const picture &p, uint32_t s)
 
 bool smear_rows32_simd(const picture &p, uint32_t s)
 {
-   const int path = simd_path();
+   const int path = simd_path_of(simd_smear);
    if (path == simd_none || p.h <= 0 || !rows_apart(p, ptrdiff_t{p.w} * 4))
       return false;
    return KERNEL(path, smear_rows32, p, s) == p.h;
@@ -455,7 +517,7 @@ bool one_pitch(const picture &pic, uint32_t h, int64_t row_size, int32_t &pitch)
 int sample_row16_simd(const picture &p, const wrap_side &w, const wrap_side &h, const float *xs,
                       const float *ys, int n, uint16_t *out)
 {
-   const int path = simd_path();
+   const int path = simd_path_of(simd_sample);
    int32_t pitch;
    if (path == simd_none || w.size < 2 || !one_pitch(p, h.size, int64_t{w.size} * 2, pitch))
       return 0;
@@ -465,7 +527,7 @@ int sample_row16_simd(const picture &p, const wrap_side &w, const wrap_side &h, 
 int sample_row32_simd(const picture &p, const wrap_side &w, const wrap_side &h, const float *xs,
                       const float *ys, int n, uint32_t *out)
 {
-   const int path = simd_path();
+   const int path = simd_path_of(simd_sample);
    int32_t pitch;
    if (path == simd_none || !one_pitch(p, h.size, int64_t{w.size} * 4, pitch))
       return 0;
@@ -474,19 +536,19 @@ int sample_row32_simd(const picture &p, const wrap_side &w, const wrap_side &h, 
 
 bool splat_blocks16_simd(const splat_block *blocks, int n, uint32_t colour)
 {
-   const int path = simd_path();
+   const int path = simd_path_of(simd_splat);
    if (path == simd_none)
       return false;
-   KERNEL(path, splat_blocks16, blocks, n, colour);
+   KERNEL_BELOW_AVX512(path, splat_blocks16, blocks, n, colour);
    return true;
 }
 
 bool splat_blocks32_simd(const splat_block *blocks, int n, uint32_t colour)
 {
-   const int path = simd_path();
+   const int path = simd_path_of(simd_splat);
    if (path == simd_none)
       return false;
-   KERNEL(path, splat_blocks32, blocks, n, colour);
+   KERNEL_BELOW_AVX512(path, splat_blocks32, blocks, n, colour);
    return true;
 }
 

@@ -11,7 +11,9 @@
 // written) when p.w is below one vector of pixels; the rows must not share
 // bytes.  The row samplers read rows at pitch bytes from one another from
 // base (row 0), each offset y * pitch + x * pixel size within int32; a 16-bit
-// picture at least 2 pixels wide.  The splat blocks do every block.
+// picture at least 2 pixels wide.  The splat blocks do every block; a set
+// whose file defines SIMD_NO_SPLATS (AVX-512) has none, and its path takes
+// another set's.
 #ifndef SIMD_ISA
 #error "name the kernels' namespace (#define SIMD_ISA avx2) before including simd/kernels.h"
 #endif
@@ -35,7 +37,9 @@ int sample_row16(const unsigned char *base, int32_t pitch, const wrap_side &w, c
                  const float *xs, const float *ys, int n, uint16_t *out);
 int sample_row32(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
                  const float *xs, const float *ys, int n, uint32_t *out);
+#ifndef SIMD_NO_SPLATS
 void splat_blocks16(const splat_block *blocks, int n, uint32_t colour);
 void splat_blocks32(const splat_block *blocks, int n, uint32_t colour);
+#endif
 
 }   // namespace tubefx::SIMD_ISA

@@ -357,36 +357,6 @@ inline void store_narrow16(uint16_t *p, __m512i v)
    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), _mm512_cvtepi32_epi16(v));
 }
 
-// A block in the lowest 128 bits (SSE4.1 forms, EVEX- or VEX-encoded); the
-// lanes above hold whatever the cast leaves there.
-inline __m512i load_block16(const uint16_t *top, const uint16_t *bottom)
-{
-   int t, b;
-   std::memcpy(&t, top, 4);
-   std::memcpy(&b, bottom, 4);
-   return _mm512_castsi128_si512(
-      _mm_cvtepu16_epi32(_mm_unpacklo_epi32(_mm_cvtsi32_si128(t), _mm_cvtsi32_si128(b))));
-}
-inline __m512i load_block32(const uint32_t *top, const uint32_t *bottom)
-{
-   return _mm512_castsi128_si512(
-      _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(top)),
-                         _mm_loadl_epi64(reinterpret_cast<const __m128i *>(bottom))));
-}
-inline void store_block16(uint16_t *top, uint16_t *bottom, __m512i v)
-{
-   const __m128i w = _mm_packus_epi32(_mm512_castsi512_si128(v), _mm512_castsi512_si128(v));
-   const int t = _mm_cvtsi128_si32(w), b = _mm_extract_epi32(w, 1);
-   std::memcpy(top, &t, 4);
-   std::memcpy(bottom, &b, 4);
-}
-inline void store_block32(uint32_t *top, uint32_t *bottom, __m512i v)
-{
-   const __m128i w = _mm512_castsi512_si128(v);
-   _mm_storel_epi64(reinterpret_cast<__m128i *>(top), w);
-   _mm_storel_epi64(reinterpret_cast<__m128i *>(bottom), _mm_unpackhi_epi64(w, w));
-}
-
 // Lane i: v + (first + i % 4 + stride * (i / 4)) * step, for 16 lanes.
 inline __m512i ramp_quarters(uint32_t v, uint32_t step, uint32_t first, uint32_t stride)
 {
@@ -480,6 +450,9 @@ inline void transpose32(__m512i *v)
 
 }   // namespace tubefx::avx512
 
-// The kernels, in tubefx::avx512.
+// The kernels, in tubefx::avx512, all but the splats': one 2x2 block per pass
+// fills a quarter of a 512-bit register, which this width makes no faster,
+// so the AVX-512 path takes AVX2's splat kernels (dispatch.cpp).
 #define SIMD_ISA avx512
+#define SIMD_NO_SPLATS
 #include "simd/kernels_tpl.h"

@@ -86,7 +86,8 @@
 //                         p[i] = lane i for i < lanes32, every lane within
 //                         0..65535
 // The 2 x 2 block of a splat, in lanes 0-3 (the lanes above 3 of a wider
-// vector hold any value): top[0], top[1], bottom[0], bottom[1]:
+// vector hold any value): top[0], top[1], bottom[0], bottom[1]; not needed
+// where the file defines SIMD_NO_SPLATS (no splat kernels):
 //   load_block16(const uint16_t *top, const uint16_t *bottom)
 //   load_block32(const uint32_t *top, const uint32_t *bottom)
 //                         those four pixels, one a 32-bit lane
@@ -623,6 +624,8 @@ int sample_kernel(const unsigned char *base, int32_t pitch, const wrap_side &ws,
    return i;
 }
 
+#ifndef SIMD_NO_SPLATS
+
 // ---- splats16/32: one block per step ---------------------------------------------
 // The four pixels of a block in lanes 0-3, top-left, top-right, bottom-left,
 // bottom-right, each moved toward the colour by its weight exactly as
@@ -657,6 +660,8 @@ void splat_kernel(const splat_block *blocks, int n, uint32_t colour)
    }
 }
 
+#endif
+
 }   // namespace
 
 int sample_row16(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
@@ -671,6 +676,7 @@ int sample_row32(const unsigned char *base, int32_t pitch, const wrap_side &w, c
    return sample_kernel(base, pitch, w, h, xs, ys, n, out);
 }
 
+#ifndef SIMD_NO_SPLATS
 void splat_blocks16(const splat_block *blocks, int n, uint32_t colour)
 {
    splat_kernel<uint16_t>(blocks, n, colour);
@@ -680,5 +686,6 @@ void splat_blocks32(const splat_block *blocks, int n, uint32_t colour)
 {
    splat_kernel<uint32_t>(blocks, n, colour);
 }
+#endif
 
 }   // namespace tubefx::SIMD_ISA

@@ -41,29 +41,57 @@ bool simd_of_family(int path);
 // The best path that this build has kernels for and the CPU and the OS run
 // (AVX2 and AVX-512 need the OS to save the wider registers; AVX-512 needs
 // its F, BW and VL parts; NEON is part of every aarch64 CPU); simd_none in a
-// build without kernels.
+// build without kernels.  The CPU runs every path of its family up to it.
 int simd_best();
 
-// The path a process takes where TUBEFX_SIMD does not say: the best path,
-// except that AVX-512 is taken only when asked for (TUBEFX_SIMD=avx512).  It
-// gives the same pixels; whether it is faster than AVX2 depends on the CPU,
-// and no measurement has shown it yet (docs/performance.md).
-int simd_default(int best);
+// The path a TUBEFX_SIMD setting (nullptr when unset; a name of this family's
+// paths, in any case) asks for, or -1 when it asks for none: unset, empty,
+// or a value that names no path of this family (a path of another family
+// included), which also prints a line on stderr.
+int simd_asked(const char *setting);
 
-// The path in force: simd_default(simd_best()), or the path TUBEFX_SIMD in
-// the environment asks for (a name of this family's paths), lowered to the
-// best; both read once, at the first call.
+// ---- the families of routines ---------------------------------------------------
+// The routines that share a kind of kernel (both pixel sizes) take one path:
+enum {
+   simd_blend = 0,   // the mixes and the trail: blend_row(s)16/32_simd
+   simd_tint,        // the tints: tint_row16/32_simd
+   simd_fade,        // the corner fades: fade_row16/32_simd
+   simd_smear,       // the row smears: smear_rows16/32_simd
+   simd_sample,      // the row samplers: sample_row16/32_simd
+   simd_splat,       // the batch splats: splat_blocks16/32_simd
+   simd_triangle,    // the triangles' long spans (core/triangle_avx2.cpp): AVX2 bodies alone
+   simd_family_count
+};
+
+// The path a family takes on a CPU whose best path is best, where TUBEFX_SIMD
+// asks for `asked` (simd_asked; -1 for none): the one place that says it.
+// Asked for a path, every family takes it, lowered to what the CPU runs;
+// asked for none, each takes the path that measures fastest on that CPU.
+// Either way no family takes a path it has no kernels for (the splats have
+// none of their own on AVX-512 and take AVX2's there).
+int simd_family_path(int family, int best, int asked);
+
+// The path in force: the highest the CPU and TUBEFX_SIMD allow,
+// simd_path_for(getenv("TUBEFX_SIMD"), simd_best()), read once, at the first
+// call; each family takes simd_path_of(family), at most this one.
 int simd_path();
 
-// The path that a TUBEFX_SIMD setting (nullptr when unset; a name of this
-// family's paths, in any case) gives on a CPU whose best path is best.
-// Unset or empty gives simd_default(best); another value, a path of another
-// family included, gives simd_default(best) too, with a line on stderr.
+// The path that a TUBEFX_SIMD setting gives on a CPU whose best path is best:
+// the path it asks for, lowered to best, or best when it asks for none.
 int simd_path_for(const char *setting, int best);
 
-// Forces a path (tests and benchmarks), lowered to simd_best(); returns the
-// path now in force.  On aarch64 every path above none lowers to simd_best().
+// The path a family takes in this process: simd_family_path(family,
+// simd_best(), the setting's path), chosen with simd_path().
+int simd_path_of(int family);
+
+// Forces a path on every family (tests and benchmarks), lowered to
+// simd_best(), as TUBEFX_SIMD does; returns the path now in force.  On
+// aarch64 every path above none lowers to simd_best().
 int set_simd_path(int path);
+
+// Forgets the forced path: the next call chooses again, from TUBEFX_SIMD as
+// the first call does (tests and benchmarks).
+void reset_simd_path();
 
 // ---- row functions ------------------------------------------------------------
 // Each returns false, having written nothing, when no kernel path is in force

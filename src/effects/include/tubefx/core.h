@@ -108,11 +108,29 @@ typedef struct tubefx_rect {
 TUBEFX_API const char *tubefx_version(void);
 
 /* The SIMD path in force: "avx512", "avx2", "sse2", "neon" or "off" (the
- * plain loops).  The best one the CPU runs short of AVX-512 (taken only when
- * TUBEFX_SIMD=avx512 asks for it), lowered by TUBEFX_SIMD=off|sse2|avx2|neon in
- * the environment; chosen once, at the first call of any routine, safely
- * when that comes from several threads at once. */
+ * plain loops).  The best one the CPU runs, lowered by
+ * TUBEFX_SIMD=off|sse2|avx2 (x86-64) or off|neon (aarch64) in the
+ * environment; chosen once, at the first call of any routine, safely when
+ * that comes from several threads at once.  Each routine takes this path or
+ * one below it (tubefx_simd_path_of). */
 TUBEFX_API const char *tubefx_simd_path(void);
+
+/* The SIMD path a routine takes, named as tubefx_simd_path() names them:
+ * routine is the name of one of the pixel routines below, such as
+ * "tubefx_smear_rows16" (the Allegro 4 layer's routine of the same name
+ * without "tubefx_" takes the same path).  Where TUBEFX_SIMD is unset, each
+ * routine takes the path that measures fastest for it on the CPU: on a CPU
+ * with AVX-512, AVX2 for the smears and the splats and AVX-512 for the rest,
+ * elsewhere tubefx_simd_path() for every routine.  TUBEFX_SIMD=<path>
+ * (avx512 too) puts every routine on that path, lowered to what the CPU
+ * runs, but for the splats, which have no AVX-512 body and take AVX2's.
+ * The routines without a vector body (the single calls tubefx_blend16/32,
+ * tubefx_sample_wrap16/32 and tubefx_splat16/32, and the lines) give "off".
+ * NULL for NULL and for any other name, the calls that mix no pixels
+ * (tubefx_version, tubefx_simd_path, tubefx_simd_path_of, tubefx_sub_view
+ * and the pixel helpers tubefx_rgb16 .. tubefx_blue32) among them.  Chosen
+ * with tubefx_simd_path(). */
+TUBEFX_API const char *tubefx_simd_path_of(const char *routine);
 
 /* The part of a view inside a rectangle of it: the rectangle is cut to the
  * view first, so the result has w and h of 0 or more and lies within it.
