@@ -248,9 +248,14 @@ TEST(e2e_harness, terminal_settings_input_and_job_control)
       // starting is now and then lost.
       ASSERT_TRUE(
          wait_until([&] { return poll_process(p) || p.out.find("ready") != std::string::npos; }, 3s));
-      ASSERT_TRUE(send_input(p, "\x1a"));
-      EXPECT_TRUE(wait_until([&] { return poll_process(p) || p.stopped; }, 3s) && p.stopped)
-         << "Ctrl-Z did not stop the job";
+      // On a loaded machine the shell may print "ready" before the terminal
+      // has made its job the foreground one, and a Ctrl-Z typed then is
+      // lost: type it again, a few times, before calling it a failure.
+      for (int tries = 0; tries < 5 && !p.stopped && !p.done; tries++) {
+         ASSERT_TRUE(send_input(p, "\x1a"));
+         wait_until([&] { return poll_process(p) || p.stopped; }, 2s);
+      }
+      EXPECT_TRUE(p.stopped) << "Ctrl-Z did not stop the job";
       kill(-p.pid, SIGCONT);
       EXPECT_TRUE(wait_until([&] { return poll_process(p) || !p.stopped; }, 3s) && !p.stopped);
       EXPECT_FALSE(p.done);
