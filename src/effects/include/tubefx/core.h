@@ -2,8 +2,10 @@
  * 16-bit (5-6-5) and 32-bit (8-8-8), for C99 and C++.  It includes no
  * platform header: any program that has pixels in memory (an SDL surface,
  * an Allegro 5 locked region, a framebuffer, an array) can call it.
- * docs/effects.md is the reference, with a picture of each routine;
  * <tubefx/effects.h> gives the same routines over Allegro 4 bitmaps.
+ * This header's comments are the exact rule of every routine (shown with an
+ * anchor per routine in docs/reference.md, made from them); docs/effects.md
+ * is the guide: which routine for a job, formats, examples, pictures, costs.
  *
  * Views: a tubefx_view names pixels it does not own.  Pixel (x, y) is the
  * uint16_t (16-bit routines) or uint32_t (32-bit routines) at
@@ -104,10 +106,14 @@ typedef struct tubefx_rect {
 TUBEFX_API const char *tubefx_version(void);
 
 /* The SIMD path in force: "avx512", "avx2", "sse2", "neon" or "off" (the
- * plain loops).  The best one the CPU runs short of AVX-512 (taken only when
- * TUBEFX_SIMD=avx512 asks for it), lowered by TUBEFX_SIMD=off|sse2|avx2|neon in
- * the environment; chosen once, at the first call of any routine, safely
- * when that comes from several threads at once. */
+ * plain loops).  The best one the build has and the CPU runs, short of
+ * AVX-512, which is taken only when TUBEFX_SIMD=avx512 asks for it; a
+ * TUBEFX_SIMD in the environment that names a path of the CPU's family
+ * (x86-64: off, sse2, avx2, avx512; aarch64: off, neon), in any case, gives
+ * that path, or the best below it that the CPU runs (another value gives
+ * the default, with a line on stderr).  Chosen once, at the first call of
+ * any routine, safely when that comes from several threads at once.  Every
+ * path gives the same pixels. */
 TUBEFX_API const char *tubefx_simd_path(void);
 
 /* The part of a view inside a rectangle of it: the rectangle is cut to the
