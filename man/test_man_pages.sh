@@ -4,7 +4,12 @@
 #   - tubefx(3) names every public routine of <tubefx/core.h> and
 #     <tubefx/effects.h>;
 #   - tube_demo(6) names every option its --help names and every
-#     environment variable the program and the library read (getenv in src/).
+#     environment variable the program and the library read (getenv in src/);
+#   - as a reader sees them, both list the SIMD paths as the core's table
+#     of their names has them (a paragraph that names two or more paths
+#     names every one) and name no tubefx_ routine the headers lack
+#     (tests/tree/doc_lists.py, which also checks tubefx(3)'s table of
+#     routines against the headers).
 #
 #   test_man_pages.sh <source dir> <dir of the configured pages> [tube_demo]
 set -euo pipefail
@@ -67,6 +72,17 @@ if [ -n "$demo" ]; then
    done
    grep -q "XMetal.pcx" <<<"$demo_text" || fail "tube_demo(6) does not name its texture"
 fi
+
+# ---- both, against the code's lists ------------------------------------------------
+texts=$(mktemp -d)
+trap 'rm -rf "$texts"' EXIT
+printf '%s\n' "$lib_text" >"$texts/tubefx.3"
+pages_given=(--man "tubefx(3)" "$texts/tubefx.3")
+if [ -n "$demo" ]; then
+   printf '%s\n' "$demo_text" >"$texts/tube_demo.6"
+   pages_given+=(--man "tube_demo(6)" "$texts/tube_demo.6")
+fi
+python3 "$source/tests/tree/doc_lists.py" "$source" "${pages_given[@]}" || failed=1
 
 [ "$failed" -eq 0 ] || exit 1
 echo "test_man_pages: both pages render cleanly and name what they must"
