@@ -49,7 +49,7 @@ fatal() {
 }
 
 [ $# -eq 2 ] || fatal "usage: test_packages.sh <dir with the .deb files> <work dir>"
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
 if [ -z "${TUBEFX_TEST_PACKAGES_NS:-}" ]; then
    [ "$(id -u)" -eq 0 ] || skip "needs root, for debootstrap, mount and chroot"

@@ -12,9 +12,9 @@
 namespace tubefx {
 
 struct picture {
-   unsigned char *base;           // row 0, when line is null
-   ptrdiff_t pitch;               // bytes from a row to the next, when line is null
-   unsigned char *const *line;    // else the row table
+   unsigned char *base;          // row 0, when line is null
+   ptrdiff_t pitch;              // bytes from a row to the next, when line is null
+   unsigned char *const *line;   // else the row table
    int w, h;
 };
 

@@ -120,8 +120,8 @@ inline void check_clip(const char *routine, const char *arg, const tubefx_view *
 inline void check_rows(const char *routine, int y0, int y1, int h, const char *of)
 {
    if (y0 < 0 || y0 > y1 || y1 > h)
-      check_failed(routine, "y0, y1 are %d, %d, not within the %d rows of %s; %s needs 0 <= y0 <= y1 <= %d", y0,
-                   y1, h, of, routine, h);
+      check_failed(routine, "y0, y1 are %d, %d, not within the %d rows of %s; %s needs 0 <= y0 <= y1 <= %d",
+                   y0, y1, h, of, routine, h);
 }
 
 // p, an array of a batch routine, holds its n values: not NULL when n > 0.

@@ -71,10 +71,10 @@ void core_tint32(const picture &src, const picture &dst, uint32_t colour, int le
 void core_smear_rows16(const picture &p, int level);
 void core_smear_rows32(const picture &p, int level);
 // Over src1's w x h (16-bit) or dst's (32-bit).
-void core_corner_fade16(const picture &dst, const picture &src1, const picture &src2, int top_left, int top_right,
-                        int bottom_right, int bottom_left);
-void core_corner_fade32(const picture &dst, const picture &src1, const picture &src2, int top_left, int top_right,
-                        int bottom_right, int bottom_left);
+void core_corner_fade16(const picture &dst, const picture &src1, const picture &src2, int top_left,
+                        int top_right, int bottom_right, int bottom_left);
+void core_corner_fade32(const picture &dst, const picture &src1, const picture &src2, int top_left,
+                        int top_right, int bottom_right, int bottom_left);
 // Rows y0 .. y1 - 1 (0 <= y0 <= y1 <= h) of what core_corner_fade16 / 32
 // give, nothing else written: the band form.
 void core_corner_fade_rows16(const picture &dst, const picture &src1, const picture &src2, int top_left,
@@ -103,9 +103,9 @@ struct line_run {
    int64_t splat_calls;
 };
 line_run core_aa_line16(const picture &p, const clip_rect &c, float x1, float y1, float x2, float y2,
-                              uint16_t colour);
+                        uint16_t colour);
 line_run core_aa_line32(const picture &p, const clip_rect &c, float x1, float y1, float x2, float y2,
-                              uint32_t colour);
+                        uint32_t colour);
 
 }   // namespace tubefx
 

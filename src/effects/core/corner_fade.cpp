@@ -101,14 +101,14 @@ void fade_rows(const picture &dst, const picture &src1, const picture &src2, int
 
 }   // namespace
 
-void core_corner_fade16(const picture &dst, const picture &src1, const picture &src2, int top_left, int top_right,
-                        int bottom_right, int bottom_left)
+void core_corner_fade16(const picture &dst, const picture &src1, const picture &src2, int top_left,
+                        int top_right, int bottom_right, int bottom_left)
 {
    fade_rows<uint16_t>(dst, src1, src2, top_left, top_right, bottom_right, bottom_left, 0, src1.h);
 }
 
-void core_corner_fade32(const picture &dst, const picture &src1, const picture &src2, int top_left, int top_right,
-                        int bottom_right, int bottom_left)
+void core_corner_fade32(const picture &dst, const picture &src1, const picture &src2, int top_left,
+                        int top_right, int bottom_right, int bottom_left)
 {
    fade_rows<uint32_t>(dst, src1, src2, top_left, top_right, bottom_right, bottom_left, 0, dst.h);
 }
@@ -129,16 +129,16 @@ void core_corner_fade_rows32(const picture &dst, const picture &src1, const pict
 
 using namespace tubefx;
 
-void tubefx_corner_fade16(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2, int top_left,
-                          int top_right, int bottom_right, int bottom_left)
+void tubefx_corner_fade16(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2,
+                          int top_left, int top_right, int bottom_right, int bottom_left)
 {
    CHECK_FADE16(dst, src1, src2);
    core_corner_fade16(picture_of(dst), picture_of(src1), picture_of(src2), top_left, top_right, bottom_right,
                       bottom_left);
 }
 
-void tubefx_corner_fade32(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2, int top_left,
-                          int top_right, int bottom_right, int bottom_left)
+void tubefx_corner_fade32(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2,
+                          int top_left, int top_right, int bottom_right, int bottom_left)
 {
    CHECK_FADE32(dst, src1, src2);
    core_corner_fade32(picture_of(dst), picture_of(src1), picture_of(src2), top_left, top_right, bottom_right,
@@ -150,8 +150,8 @@ void tubefx_corner_fade_rows16(const tubefx_view *dst, const tubefx_view *src1, 
 {
    CHECK_FADE16(dst, src1, src2);
    CHECK_ROWS(y0, y1, src1->h, "src1");
-   core_corner_fade_rows16(picture_of(dst), picture_of(src1), picture_of(src2), top_left, top_right, bottom_right,
-                           bottom_left, y0, y1);
+   core_corner_fade_rows16(picture_of(dst), picture_of(src1), picture_of(src2), top_left, top_right,
+                           bottom_right, bottom_left, y0, y1);
 }
 
 void tubefx_corner_fade_rows32(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2,
@@ -159,6 +159,6 @@ void tubefx_corner_fade_rows32(const tubefx_view *dst, const tubefx_view *src1, 
 {
    CHECK_FADE32(dst, src1, src2);
    CHECK_ROWS(y0, y1, dst->h, "dst");
-   core_corner_fade_rows32(picture_of(dst), picture_of(src1), picture_of(src2), top_left, top_right, bottom_right,
-                           bottom_left, y0, y1);
+   core_corner_fade_rows32(picture_of(dst), picture_of(src1), picture_of(src2), top_left, top_right,
+                           bottom_right, bottom_left, y0, y1);
 }

@@ -55,7 +55,8 @@ uint32_t blend_of(uint32_t a, uint32_t b, uint32_t s)
 // The four pixels of T around (x0, y0), x1 and y1 their neighbours, mixed:
 // both rows across with the scaled weight sx, then top toward bottom with sy.
 template <class T>
-uint32_t bilinear(const picture &p, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t sx, uint32_t sy)
+uint32_t bilinear(const picture &p, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t sx,
+                  uint32_t sy)
 {
    const T *top_row = row_of<const T>(p, static_cast<int>(y0));
    const T *bottom_row = row_of<const T>(p, static_cast<int>(y1));
@@ -149,8 +150,8 @@ void sample_row(const picture &p, const float *xs, const float *ys, int n, T *ou
       i = sample_row32_simd(p, w, h, xs, ys, n, out);
    for (; i < n; i++) {
       const uint32_t x0 = wrap_index(xs[i], w), y0 = wrap_index(ys[i], h);
-      out[i] = static_cast<T>(bilinear<T>(p, x0, next_index(x0, w), y0, next_index(y0, h), fraction_weight<T>(xs[i]),
-                                          fraction_weight<T>(ys[i])));
+      out[i] = static_cast<T>(bilinear<T>(p, x0, next_index(x0, w), y0, next_index(y0, h),
+                                          fraction_weight<T>(xs[i]), fraction_weight<T>(ys[i])));
    }
 }
 

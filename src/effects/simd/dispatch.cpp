@@ -117,7 +117,7 @@ int detect_best()
 // case.
 #define KERNEL(path, name, ...) \
    ((path) == simd_avx512 ? avx512::name(__VA_ARGS__) \
-    : (path) == simd_avx2 ? avx2::name(__VA_ARGS__)   \
+    : (path) == simd_avx2 ? avx2::name(__VA_ARGS__) \
                           : sse2::name(__VA_ARGS__))
 
 #elif defined(TUBEFX_HAVE_SIMD) && defined(__aarch64__)
@@ -332,8 +332,9 @@ bool blend_rows_simd(const picture &a, const picture &b, const picture &out, int
    // The row's bytes in ptrdiff_t: w * 2 or w * 4 leaves the int range from
    // w = 2^30 or 2^29.
    const ptrdiff_t row = ptrdiff_t{w} * ptrdiff_t{sizeof(T)};
-   if (int64_t{w} * h <= 0x7FFFFFFF && rows_follow(a, row, h) && rows_follow(b, row, h) && rows_follow(out, row, h) &&
-       !reads_back(row_of<T>(out, 0), row_of<T>(a, 0), w * h) && !reads_back(row_of<T>(out, 0), row_of<T>(b, 0), w * h))
+   if (int64_t{w} * h <= 0x7FFFFFFF && rows_follow(a, row, h) && rows_follow(b, row, h) &&
+       rows_follow(out, row, h) && !reads_back(row_of<T>(out, 0), row_of<T>(a, 0), w * h) &&
+       !reads_back(row_of<T>(out, 0), row_of<T>(b, 0), w * h))
       return blend_row_simd(row_of<const T>(a, 0), row_of<const T>(b, 0), row_of<T>(out, 0), w * h, s);
    for (int y = 0; y < h; y++)
       blend_row_simd(row_of<const T>(a, y), row_of<const T>(b, y), row_of<T>(out, y), w, s);

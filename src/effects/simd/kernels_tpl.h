@@ -659,14 +659,14 @@ void splat_kernel(const splat_block *blocks, int n, uint32_t colour)
 
 }   // namespace
 
-int sample_row16(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h, const float *xs,
-                 const float *ys, int n, uint16_t *out)
+int sample_row16(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
+                 const float *xs, const float *ys, int n, uint16_t *out)
 {
    return sample_kernel(base, pitch, w, h, xs, ys, n, out);
 }
 
-int sample_row32(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h, const float *xs,
-                 const float *ys, int n, uint32_t *out)
+int sample_row32(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
+                 const float *xs, const float *ys, int n, uint32_t *out)
 {
    return sample_kernel(base, pitch, w, h, xs, ys, n, out);
 }
