@@ -335,7 +335,10 @@ for l in libtubefx-core libtubefx; do
    else
       bad "$runtime's shlibs file says '$shlibs', want '$l $soversion $runtime (>= $version)'"
    fi
-   if in_root ldconfig -p | grep -q "^[[:space:]]*$l\.so\.$soversion "; then
+   # The cache read whole first: grep -q stops at the first match, and under
+   # pipefail the SIGPIPE that ldconfig may then get would fail the test.
+   cache=$(in_root ldconfig -p)
+   if grep -q "^[[:space:]]*$l\.so\.$soversion " <<<"$cache"; then
       pass "the dynamic linker's cache has $l.so.$soversion (the ldconfig trigger ran)"
    else
       bad "the dynamic linker's cache has no $l.so.$soversion after the install"
