@@ -21,7 +21,9 @@ The rules:
            or a target or program of the build (tubefx_sdl2): a name the
            headers no longer have fails.
   routines tubefx(3)'s table of routines names exactly the routines of both
-           headers.
+           headers, and every declaration of a routine in a C block of the
+           docs is the header's, word for word but for TUBEFX_API, spaces
+           and comments.
   links    every link of the README and docs/ to a file leads to one that
            exists, and every #anchor to a heading or <a id> of its page.
 """
@@ -62,6 +64,38 @@ def header_routines(source):
         text = read(os.path.join(source, "src/effects/include/tubefx", h))
         names |= set(re.findall(r"^TUBEFX_API\b[^(]*?[ *]([a-z_0-9]+)\(", text, re.M))
     return names
+
+
+def squeeze(text):
+    """A declaration without comments, TUBEFX_API and runs of spaces."""
+    text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
+    text = re.sub(r"\bTUBEFX_API\b", " ", text)
+    text = re.sub(r"\s+", " ", text).strip()
+    return re.sub(r"\s*([(),*;])\s*", r"\1", text)
+
+
+def header_declarations(source):
+    """Each routine's declaration in its header, squeezed."""
+    found = {}
+    for h in ("core.h", "effects.h"):
+        text = read(os.path.join(source, "src/effects/include/tubefx", h))
+        for m in re.finditer(r"^TUBEFX_API\b[^;{]*?\)\s*;", text, re.M | re.S):
+            d = squeeze(m.group(0))
+            found[re.search(r"([a-z_0-9]+)\(", d).group(1)] = d
+    return found
+
+
+def check_declarations(label, text, declared):
+    """Each declaration of a routine in the text's C blocks is the header's."""
+    for m in re.finditer(r"^```c\n(.*?)^```", text, re.M | re.S):
+        first = text.count("\n", 0, m.start()) + 2
+        block = re.sub(r"/\*.*?\*/", lambda c: " " * len(c.group(0)), m.group(1), flags=re.S)
+        for d in re.finditer(r"^((?:const )?[a-z_0-9]+[ *]+([a-z_0-9]+)\([^;{]*?\)\s*;)", block, re.M | re.S):
+            name = d.group(2)
+            if name in declared and squeeze(d.group(1)) != declared[name]:
+                line = first + block.count("\n", 0, d.start())
+                fail(f"{label}:{line}: declares {name} as '{squeeze(d.group(1))}'; its header says "
+                     f"'{declared[name]}'")
 
 
 def known_names(source, routines):
@@ -231,12 +265,17 @@ def main(argv):
         check_paths(os.path.relpath(h, source), comment_text(h), names)
 
     pages = [os.path.join(source, "README.md")] + sorted(glob.glob(os.path.join(source, "docs/*.md")))
+    declared = header_declarations(source)
+    if sorted(declared) != sorted(routines):
+        sys.exit("doc_lists: the headers' declarations and their names disagree: "
+                 f"{sorted(set(declared) ^ set(routines))}")
     for page in pages:
         label = os.path.relpath(page, source)
         text = read(page)
         if label != "docs/performance.md":
             check_paths(label, text, names)
         check_names(label, text, known)
+        check_declarations(label, text, declared)
     check_links(source, pages)
 
     table = man_table(source)
