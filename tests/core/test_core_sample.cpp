@@ -13,7 +13,6 @@
 #include <iterator>
 #include <limits>
 
-
 namespace {
 
 // Low bits of trunc(v) in unbounded integer arithmetic; v is exact (a float,

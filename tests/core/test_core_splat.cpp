@@ -14,7 +14,6 @@
 #include <limits>
 #include <optional>
 
-
 namespace {
 
 // The clip rectangle as the recipe reads it: columns cl .. cr - 1, rows
