@@ -16,8 +16,9 @@
 #   lib/pkgconfig/tubefx.pc             pkg-config --cflags --libs tubefx (requires allegro, tubefx-core)
 #   lib/cmake/tubefx/                   find_package(tubefx [COMPONENTS core effects]),
 #                                       targets tubefx::core and tubefx::effects
-#   share/doc/tubefx/effects.md         the reference (tubefx(3) names it), with the
-#                                       pictures and the page it links to
+#   share/doc/tubefx/effects.md         the guide and the reference made from the
+#   share/doc/tubefx/reference.md       headers (tubefx(3) names both), with the
+#                                       pictures and the page they link to
 #
 # Each file's COMPONENT is the Debian package it goes in (cmake/package.cmake):
 # a shared library in the runtime package named from its soname
@@ -117,10 +118,13 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/tubefxConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/tubefxConfig.cmake ${PROJECT_BINARY_DIR}/tubefxConfigVersion.cmake
         DESTINATION ${TUBEFX_CMAKEDIR} COMPONENT libtubefx-core-dev)
 
-# The reference, and the pictures and the page it links to, so that every
-# link of the installed page leads somewhere.
-install(FILES ${PROJECT_SOURCE_DIR}/docs/effects.md ${PROJECT_SOURCE_DIR}/docs/performance.md
-              ${PROJECT_SOURCE_DIR}/docs/performance.png ${PROJECT_SOURCE_DIR}/docs/web.png
+# The guide and the reference, and the pictures and the page they link to,
+# so that every link of the installed pages leads somewhere (test_install
+# and test_packages check it).  A page the guide comes to link to joins
+# this list.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/effects.md ${PROJECT_SOURCE_DIR}/docs/reference.md
+              ${PROJECT_SOURCE_DIR}/docs/performance.md ${PROJECT_SOURCE_DIR}/docs/performance.png
+              ${PROJECT_SOURCE_DIR}/docs/web.png
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT libtubefx-core-dev)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/gallery/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/gallery
         COMPONENT libtubefx-core-dev FILES_MATCHING PATTERN "*.png")

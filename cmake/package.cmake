@@ -9,8 +9,9 @@
 #                        link, libtubefx-core.a (from the static build named by
 #                        TUBEFX_PACKAGE_STATIC_LIBDIR), <tubefx/core.h>,
 #                        <tubefx/version.h>, tubefx-core.pc, the CMake package
-#                        (its config files and the component core), tubefx(3)
-#                        and the reference in /usr/share/doc/libtubefx-core-dev/;
+#                        (its config files and the component core), tubefx(3),
+#                        the guide and the reference in
+#                        /usr/share/doc/libtubefx-core-dev/;
 #                        depends on libtubefx-core0.1 of this version
 #   libtubefx0.1         the shared Allegro 4 layer, libtubefx.so.0.1, and its
 #                        shlibs file
@@ -39,7 +40,7 @@ if(NOT PROJECT_IS_TOP_LEVEL OR NOT TUBEFX_INSTALL)
 endif()
 
 # For a real upload, set the first two to the maintainer's name and address
-# and the project's home page (README.md, "Debian packages").
+# and the project's home page (docs/packages.md).
 set(TUBEFX_PACKAGE_MAINTAINER "tubefx developers <tubefx@example.org>"
     CACHE STRING "The Maintainer of the Debian packages: a name and <address>")
 set(TUBEFX_PACKAGE_HOMEPAGE "https://tubefx.example.org/"
@@ -367,7 +368,8 @@ memory that holds pixels and needs no platform library: the library
 libtubefx-core (${tubefx_deb_core_kinds}), the headers
 <tubefx/core.h> and <tubefx/version.h>, the pkg-config module tubefx-core,
 the CMake package tubefx with its component core, the manual page
-tubefx(3) and the reference of every routine with its pictures.")
+tubefx(3), and the guide and the reference of every routine, with their
+pictures.")
 
 set(CPACK_DEBIAN_${tubefx_deb_layer_runtime_component}_PACKAGE_NAME ${tubefx_layer_runtime})
 set(CPACK_DEBIAN_${tubefx_deb_layer_runtime_component}_PACKAGE_SECTION libs)

@@ -5,7 +5,12 @@
 #     <tubefx/effects.h>;
 #   - tube_demo(6) and tube_demo_sdl2(6) name every option their program's
 #     --help names and every environment variable the program and the
-#     library read (getenv in src/).
+#     library read (getenv in src/);
+#   - as a reader sees them, both list the SIMD paths as the core's table
+#     of their names has them (a paragraph that names two or more paths
+#     names every one) and name no tubefx_ routine the headers lack
+#     (tests/tree/doc_lists.py, which also checks tubefx(3)'s table of
+#     routines against the headers).
 #
 #   test_man_pages.sh <source dir> <dir of the configured pages> [tube_demo|-] [tube_demo_sdl2]
 set -euo pipefail
@@ -83,6 +88,21 @@ check_demo_page() {
 }
 [ -z "$demo" ] || check_demo_page "$pages/tube_demo.6" "$demo" main_sdl2.cpp
 [ -z "$demo_sdl2" ] || check_demo_page "$pages/tube_demo_sdl2.6" "$demo_sdl2" "main.cpp xshow.cpp"
+
+# ---- both, against the code's lists ------------------------------------------------
+texts=$(mktemp -d)
+trap 'rm -rf "$texts"' EXIT
+printf '%s\n' "$lib_text" >"$texts/tubefx.3"
+pages_given=(--man "tubefx(3)" "$texts/tubefx.3")
+if [ -n "$demo" ]; then
+   check_page "$pages/tube_demo.6" >"$texts/tube_demo.6"
+   pages_given+=(--man "tube_demo(6)" "$texts/tube_demo.6")
+fi
+if [ -n "$demo_sdl2" ]; then
+   check_page "$pages/tube_demo_sdl2.6" >"$texts/tube_demo_sdl2.6"
+   pages_given+=(--man "tube_demo_sdl2(6)" "$texts/tube_demo_sdl2.6")
+fi
+python3 "$source/tests/tree/doc_lists.py" "$source" "${pages_given[@]}" || failed=1
 
 [ "$failed" -eq 0 ] || exit 1
 echo "test_man_pages: the pages render cleanly and name what they must"

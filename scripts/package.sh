@@ -72,7 +72,8 @@ rm -rf "$static/stage"
 cmake --install "$static" --prefix "$static/stage" >"$static/install.log"
 
 # The packages' programs and libraries find each other in /usr/lib: no rpath;
-# the reference in the -dev package's own documentation directory.
+# the guide and the reference in the -dev package's own documentation
+# directory.
 configure "$build" "the shared libraries and the demos" -DBUILD_SHARED_LIBS=ON -DTUBEFX_DEMO=ON -DTUBEFX_SDL2_DEMO=ON \
    -DCMAKE_INSTALL_RPATH= -DCMAKE_INSTALL_DOCDIR=share/doc/libtubefx-core-dev \
    -DTUBEFX_PACKAGE_STATIC_LIBDIR="$PWD/$static/stage/lib/$multiarch"

@@ -13,9 +13,10 @@
 #              UndefinedBehaviorSanitizer, no recovery (build-sanitize/)
 #   web        the core compiled to WebAssembly, its page in headless
 #              Chromium against the native core (build-web/)
-# then the README's picture and benchmark commands, the Debian packages
-# (scripts/package.sh: lintian, and a fresh Debian root that installs them)
-# and the aarch64 cross build under qemu (scripts/test_arm64.sh).
+# then the picture and benchmark commands of the README and docs/, the
+# Debian packages (scripts/package.sh: lintian, and a fresh Debian root that
+# installs them) and the aarch64 cross build under qemu
+# (scripts/test_arm64.sh).
 #
 # The whole output goes to build-logs/test.log (each step's also to
 # build-logs/<step>.log, CTest's results to build-logs/<step>.xml); the
@@ -69,7 +70,8 @@ for p in release core nosimd avx512emu fuzz sanitize web; do
    run "$p" preset "$p"
 done
 
-# The README's picture and benchmark commands in their short settings.
+# The picture and benchmark commands of the README and docs/ in their short
+# settings.
 run readme tests/install/readme_commands.sh build-release
 
 # The Debian packages: built, lintian, and installed in a fresh Debian root.

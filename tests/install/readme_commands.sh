@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The README's picture commands in their short settings, as on a fresh
-# machine:
+# The picture and benchmark commands that the README and docs/ give (the
+# README's screenshot, the guide's gallery, docs/testing.md's benchmarks) in
+# their short settings, as on a fresh machine:
 #   tests/install/readme_commands.sh BUILD_DIR
 # runs scripts/bench.sh --quick, scripts/gallery.sh and scripts/screenshot.sh,
 # each into a scratch folder under BUILD_DIR/readme, and checks that each

@@ -3,10 +3,10 @@
 # installed tree works wherever it lies), and uses it as a C user would: the
 # headers and pkg-config with cc, find_package from C-only CMake projects
 # (component by component, also the installed examples' source on its own),
-# the README's program with its commands (readme_game.sh), and the headers from
-# C++.  A build without the Allegro 4 layer
-# (-DTUBEFX_ALLEGRO=OFF) installs the core alone, and a program of the core
-# never needs Allegro: its checks run with no Allegro to be found.
+# docs/install.md's program with its commands (user_game.sh), and the
+# headers from C++.  A build without the Allegro 4 layer (-DTUBEFX_ALLEGRO=OFF)
+# installs the core alone, and a program of the core never needs Allegro:
+# its checks run with no Allegro to be found.
 #
 #   test_install.sh <build dir> <source dir> <version> <sanitize ON/OFF> <cc> <c++> <cmake> <allegro ON/OFF>
 set -euo pipefail
@@ -75,12 +75,15 @@ elif [ $layer = 0 ]; then
    [ ! -e "$prefix/share/tubefx/XMetal.pcx" ] || fail "share/tubefx/XMetal.pcx is installed without a demo"
 fi
 
-# The reference: tubefx(3) names it where it is installed, and every file
-# it links to is installed beside it.
-reference=share/doc/tubefx/effects.md
-sed 's/\\-/-/g' "$prefix/share/man/man3/tubefx.3" | grep -q "/$reference\b" ||
-   fail "tubefx(3) does not name the installed reference, <prefix>/$reference"
-for page in "$prefix/$reference" "$prefix/share/doc/tubefx/performance.md"; do
+# The guide and the reference: tubefx(3) names them where they are
+# installed, and every file an installed page links to is installed beside
+# it.
+for reference in share/doc/tubefx/effects.md share/doc/tubefx/reference.md; do
+   [ -f "$prefix/$reference" ] || fail "$reference is not installed"
+   sed 's/\\-/-/g' "$prefix/share/man/man3/tubefx.3" | grep -q "/$reference\b" ||
+      fail "tubefx(3) does not name the installed page <prefix>/$reference"
+done
+for page in "$prefix"/share/doc/tubefx/*.md; do
    while read -r target; do
       [ -e "$(dirname "$page")/$target" ] || fail "$(basename "$page") links to $target, which is not installed beside it"
    done < <(grep -oE '\]\([^)#:]+' "$page" | sed 's/^](//' | sort -u)
@@ -111,9 +114,9 @@ pc_libs=$(alone pkg-config --libs tubefx-core)
 if readelf -d "$work/use_core_pc" | grep NEEDED | grep -q alleg; then
    fail "the core's C program built with pkg-config needs Allegro"
 fi
-# The README's program and commands, as a new user types them.
-bash "$source/tests/install/readme_game.sh" "$source" "$prefix" "$cc" static "${version%.*}" "${san[@]}" ||
-   fail "the README's program does not build or run against the static install as the README says (above)"
+# docs/install.md's program and commands, as a new user types them.
+bash "$source/tests/install/user_game.sh" "$source" "$prefix" "$cc" static "${version%.*}" "${san[@]}" ||
+   fail "docs/install.md's program does not build or run against the static install as the page says (above)"
 printf '#include <tubefx/core.h>\nint main() { return tubefx_blend16(0, 0, 0); }\n' >"$work/use_core.cpp"
 # shellcheck disable=SC2046
 "$cxx" -std=c++20 -Wall -Wextra -pedantic -Werror -fsyntax-only "$work/use_core.cpp" \

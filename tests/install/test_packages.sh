@@ -12,8 +12,8 @@
 #   - the runtime packages (libtubefx-core0.1, libtubefx0.1: the sonames'
 #     names) have shlibs files, the dynamic linker's cache has their
 #     libraries (their ldconfig trigger ran), each -dev package depends on
-#     its runtime package of the same version, and the installed reference
-#     (the page tubefx(3) names) has every file it links to;
+#     its runtime package of the same version, and the installed guide and
+#     reference (the pages tubefx(3) names) have every file they link to;
 #   - with nothing else installed, every library tube_demo and tube_demo_sdl2
 #     need is there (no Allegro for the second) and `--version` answers;
 #     `tube_demo_sdl2 --dump=3` from / writes a frame from the installed
@@ -305,7 +305,8 @@ examples() {
    shift
    for f in "$@"; do echo "/usr/share/doc/$p/examples/$f"; done
 }
-reference=/usr/share/doc/libtubefx-core-dev/effects.md
+guide=/usr/share/doc/libtubefx-core-dev/effects.md
+reference=/usr/share/doc/libtubefx-core-dev/reference.md
 # shellcheck disable=SC2046
 check_contents "$core_runtime" "$lib/libtubefx-core.so.$soversion" "$lib/libtubefx-core.so.$upstream" \
    $(doc "$core_runtime")
@@ -313,7 +314,7 @@ check_contents "$core_runtime" "$lib/libtubefx-core.so.$soversion" "$lib/libtube
 check_contents libtubefx-core-dev "$lib"/libtubefx-core.so "$lib"/libtubefx-core.a /usr/include/tubefx/core.h \
    /usr/include/tubefx/version.h "$lib"/pkgconfig/tubefx-core.pc "$lib"/cmake/tubefx/tubefxConfig.cmake \
    "$lib"/cmake/tubefx/tubefxConfigVersion.cmake "$lib"/cmake/tubefx/tubefx-core-targets.cmake \
-   "$lib/cmake/tubefx/tubefx-core-targets-*.cmake" /usr/share/man/man3/tubefx.3.gz "$reference" \
+   "$lib/cmake/tubefx/tubefx-core-targets-*.cmake" /usr/share/man/man3/tubefx.3.gz "$guide" "$reference" \
    "/usr/share/doc/libtubefx-core-dev/gallery/*.png" $(doc libtubefx-core-dev) \
    $(examples libtubefx-core-dev sdl2/main.c sdl2/CMakeLists.txt allegro5/main.c bands/main.c common/scene.c) -- "/usr/share/man/man3/*.3.gz" \
    "/usr/share/doc/libtubefx-core-dev/*.md" "/usr/share/doc/libtubefx-core-dev/*.png" \
@@ -336,7 +337,10 @@ for l in libtubefx-core libtubefx; do
    else
       bad "$runtime's shlibs file says '$shlibs', want '$l $soversion $runtime (>= $version)'"
    fi
-   if in_root ldconfig -p | grep -q "^[[:space:]]*$l\.so\.$soversion "; then
+   # The cache read whole first: grep -q stops at the first match, and under
+   # pipefail the SIGPIPE that ldconfig may then get would fail the test.
+   cache=$(in_root ldconfig -p)
+   if grep -q "^[[:space:]]*$l\.so\.$soversion " <<<"$cache"; then
       pass "the dynamic linker's cache has $l.so.$soversion (the ldconfig trigger ran)"
    else
       bad "the dynamic linker's cache has no $l.so.$soversion after the install"
@@ -349,22 +353,25 @@ for l in libtubefx-core libtubefx; do
       bad "$dev depends on '$depends', not on $runtime (= $version)"
    fi
 done
-# The reference tubefx(3) names, with every file its links lead to.
-if zcat "$root/usr/share/man/man3/tubefx.3.gz" | sed 's/\\-/-/g' | grep -qF "$reference"; then
-   pass "tubefx(3) names the installed reference, $reference"
-else
-   bad "tubefx(3) does not name $reference"
-fi
+# The guide and the reference tubefx(3) names, with every file their links
+# (and the other installed pages') lead to.
+for page in "$guide" "$reference"; do
+   if zcat "$root/usr/share/man/man3/tubefx.3.gz" | sed 's/\\-/-/g' | grep -qF "$page"; then
+      pass "tubefx(3) names the installed page $page"
+   else
+      bad "tubefx(3) does not name $page"
+   fi
+done
 dead=()
-for d in "$root$reference" "$root/usr/share/doc/libtubefx-core-dev/performance.md"; do
+for d in "$root"/usr/share/doc/libtubefx-core-dev/*.md; do
    while read -r target; do
       [ -e "$(dirname "$d")/$target" ] || dead+=("$(basename "$d"): $target")
    done < <(grep -oE '\]\([^)#:]+' "$d" | sed 's/^](//' | sort -u)
 done
-if [ ${#dead[@]} -eq 0 ] && [ -f "$root$reference" ]; then
-   pass "every link of the installed reference leads to an installed file"
+if [ ${#dead[@]} -eq 0 ] && [ -f "$root$guide" ] && [ -f "$root$reference" ]; then
+   pass "every link of the installed guide and reference leads to an installed file"
 else
-   bad "links of the installed reference lead nowhere: ${dead[*]}"
+   bad "links of the installed guide and reference lead nowhere: ${dead[*]}"
 fi
 # shellcheck disable=SC2046
 check_contents tube-demo /usr/bin/tube_demo /usr/bin/tube_demo_sdl2 /usr/share/tubefx/XMetal.pcx \

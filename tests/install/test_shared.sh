@@ -6,8 +6,8 @@
 # (test_names.sh: each library's nm -D is its header's functions, nothing
 # else), the layer's own copy of the core's code (it takes no name from the
 # core's library), the pkg-config files, C programs linked with pkg-config
-# alone that run, and the README's program and commands for a shared install
-# (readme_game.sh).
+# alone that run, and docs/install.md's program and commands for a shared
+# install (user_game.sh).
 #
 #   test_shared.sh <source dir> <version> <cc> <c++> <cmake> <nm> <build type> <allegro> <simd> <checked>
 set -euo pipefail
@@ -70,8 +70,8 @@ readelf -d "$work/use_core" | grep -q "(NEEDED).*\[libtubefx-core.so.$soversion\
 out=$("$work/use_core") || fail "use_core fails against the shared library: $out"
 [ "$out" = ok ] || fail "use_core against the shared library says: $out"
 
-bash "$source/tests/install/readme_game.sh" "$source" "$prefix" "$cc" shared "$soversion" ||
-   fail "the README's program does not build or run against the shared install as the README says (above)"
+bash "$source/tests/install/user_game.sh" "$source" "$prefix" "$cc" shared "$soversion" ||
+   fail "docs/install.md's program does not build or run against the shared install as the page says (above)"
 
 if on "$allegro"; then
    unset PKG_CONFIG_LIBDIR

@@ -4,7 +4,8 @@
 #   checked  the table of routines of the checked build's tests and of the
 #            layer's test against the core (tests/core/routines.h): "tubefx_X"
 #   guide    the guide's table of routines (docs/effects.md): a row whose
-#            first cell is `tubefx_X`
+#            first cell is `tubefx_X`; and every such row names a routine of
+#            core.h, so that a routine renamed or removed leaves no row
 #   page     the web page's panels (web/*.cpp, and the core composer the tube panel runs): a call tubefx_X(
 #   bench    the benchmarks (bench/): tubefx_X, or X where effects.h declares
 #            it, the same routine on a bitmap's rows
@@ -95,6 +96,14 @@ for list in checked guide page bench paths; do
       fi
    done
    [ ${#missing[@]} -eq 0 ] || fail "the $list list lacks ${missing[*]} (add it there, or an exemption with its reason here)"
+done
+# The guide's rows name routines of core.h, and each once.
+guide_rows=$(sed -n 's/^| *`\(tubefx_[a-z0-9_]*\)` *|.*/\1/p' "$source/docs/effects.md")
+for r in $guide_rows; do
+   grep -qx -- "$r" <<<"$routines" || fail "the guide's table of routines has a row for $r, which core.h does not declare"
+done
+for r in $(sort <<<"$guide_rows" | uniq -d); do
+   fail "the guide's table of routines has more than one row for $r"
 done
 while read -r list names _; do
    [ -n "$list" ] || continue

@@ -2,8 +2,10 @@
  * 16-bit (5-6-5) and 32-bit (8-8-8), for C99 and C++.  It includes no
  * platform header: any program that has pixels in memory (an SDL surface,
  * an Allegro 5 locked region, a framebuffer, an array) can call it.
- * docs/effects.md is the reference, with a picture of each routine;
  * <tubefx/effects.h> gives the same routines over Allegro 4 bitmaps.
+ * This header's comments are the exact rule of every routine (shown with an
+ * anchor per routine in docs/reference.md, made from them); docs/effects.md
+ * is the guide: which routine for a job, formats, examples, pictures, costs.
  *
  * Views: a tubefx_view names pixels it does not own.  Pixel (x, y) is the
  * uint16_t (16-bit routines) or uint32_t (32-bit routines) at
@@ -108,11 +110,14 @@ typedef struct tubefx_rect {
 TUBEFX_API const char *tubefx_version(void);
 
 /* The SIMD path in force: "avx512", "avx2", "sse2", "neon" or "off" (the
- * plain loops).  The best one the CPU runs, lowered by
- * TUBEFX_SIMD=off|sse2|avx2 (x86-64) or off|neon (aarch64) in the
- * environment; chosen once, at the first call of any routine, safely when
- * that comes from several threads at once.  Each routine takes this path or
- * one below it (tubefx_simd_path_of). */
+ * plain loops).  The best one the CPU runs, or a TUBEFX_SIMD in the
+ * environment that names a path of the CPU's family (x86-64: off, sse2,
+ * avx2, avx512; aarch64: off, neon), in any case, gives that path, or the
+ * best below it that the CPU runs (another value gives the default, with a
+ * line on stderr).  Chosen once, at the first call of any routine, safely
+ * when that comes from several threads at once.  Each routine takes this
+ * path or one below it (tubefx_simd_path_of); every path gives the same
+ * pixels. */
 TUBEFX_API const char *tubefx_simd_path(void);
 
 /* The SIMD path a routine takes, named as tubefx_simd_path() names them:
@@ -120,12 +125,15 @@ TUBEFX_API const char *tubefx_simd_path(void);
  * "tubefx_smear_rows16" (the Allegro 4 layer's routine of the same name
  * without "tubefx_" takes the same path).  Where TUBEFX_SIMD is unset, each
  * routine takes the path that measures fastest for it on the CPU: on a CPU
- * with AVX-512, AVX2 for the smears and the splats and AVX-512 for the rest,
- * elsewhere tubefx_simd_path() for every routine.  TUBEFX_SIMD=<path>
+ * with avx512, avx2 for the smears and the splats and avx512 for the rest,
+ * elsewhere (avx2, sse2, neon, off) tubefx_simd_path() for every routine.  TUBEFX_SIMD=<path>
  * (avx512 too) puts every routine on that path, lowered to what the CPU
- * runs, but for the splats, which have no AVX-512 body and take AVX2's.
- * The routines without a vector body (the single calls tubefx_blend16/32,
- * tubefx_sample_wrap16/32 and tubefx_splat16/32, and the lines) give "off".
+ * runs, but for the splats, which have no avx512 body and take avx2's.
+ * The triangles, whose only vector bodies are avx2 ones, take avx2 where the
+ * path is avx2 or avx512 and the plain loops elsewhere.  The routines
+ * without a vector body (the single calls tubefx_blend16/32,
+ * tubefx_sample_wrap16/32 and tubefx_splat16/32, the lines, the rectangle
+ * fills, the PCX routines and the stretches) give "off".
  * NULL for NULL and for any other name, the calls that mix no pixels
  * (tubefx_version, tubefx_simd_path, tubefx_simd_path_of, tubefx_sub_view
  * and the pixel helpers tubefx_rgb16 .. tubefx_blue32) among them.  Chosen

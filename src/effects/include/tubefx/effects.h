@@ -1,8 +1,10 @@
 /* tubefx effects: bit-exact packed-pixel routines for Allegro 4 memory
  * bitmaps, 16-bit (5-6-5) and 32-bit (8-8-8).  Include after <allegro.h>.
- * docs/effects.md is the reference, with a picture of each routine.  Each
- * routine is the core's of the same name (<tubefx/core.h>, included here,
- * whose routines take plain pixel buffers) on the bitmap's pixels.
+ * Each routine is the core's of the same name (<tubefx/core.h>, included
+ * here, whose routines take plain pixel buffers) on the bitmap's pixels.
+ * This header's comments are the exact rule of every routine (shown with an
+ * anchor per routine in docs/reference.md, made from them); docs/effects.md
+ * is the guide, with a picture of each routine.
  *
  * Bitmaps: memory bitmaps, or sub-bitmaps of them, of the routine's pixel
  * size (16 or 32 bits; 15- and 24-bit bitmaps are not taken), never the
@@ -104,7 +106,7 @@ enum tubefx_load_result {
    /* no name; the file cannot be opened or read, or is not a regular file */
    TUBEFX_LOAD_CANNOT_OPEN = 1,
    /* a file tubefx_pcx_info refuses, not within the limits below
-    * (docs/effects.md lists the checks) */
+    * (load_fitted below lists the checks) */
    TUBEFX_LOAD_REFUSED = TUBEFX_PCX_REFUSED,
    /* no target, no memory, the loader failed, or its depth is not target's */
    TUBEFX_LOAD_FAILED = 3
@@ -129,16 +131,35 @@ enum {
  *           3-3-2 one); may be NULL.
  * Returns TUBEFX_LOAD_OK, or one of the failures above, with target and
  * palette untouched.  Nothing is printed.
+ *   TUBEFX_LOAD_CANNOT_OPEN  filename is NULL, or the file cannot be opened
+ *                            or read, or is not a regular file (a FIFO or a
+ *                            device is refused, not waited on).
+ *   TUBEFX_LOAD_REFUSED      the file is refused before the loader sees it:
+ *     - shorter than its 128-byte header, or larger than
+ *       TUBEFX_LOAD_MAX_FILE bytes;
+ *     - not run-length encoded PCX (manufacturer 10, encoding 1);
+ *     - not 8 bits per pixel in 1 plane (paletted) or 3 planes (24-bit);
+ *     - an inverted window (xmax below xmin, or ymax below ymin);
+ *     - a width or height above TUBEFX_LOAD_MAX_SIDE;
+ *     - bytes per line below the width or above TUBEFX_LOAD_MAX_SIDE, or
+ *       bytes per line times the height above TUBEFX_LOAD_MAX_AREA;
+ *     - image data cut short, or a run reaching past the end of its scan
+ *       line;
+ *     - an 8-bit image without its 256-colour palette (the marker byte 12
+ *       and 768 bytes after the image data).
+ *   TUBEFX_LOAD_FAILED       target is NULL, memory ran out, the loader
+ *                            failed, or its bitmap's depth is not target's.
+ * The checked build stops at a NULL target instead, and at a target of a
+ * depth the library does not have; a NULL name, and a target of another
+ * depth than the colour depth, keep their results there too.
  *
- * Takes run-length encoded PCX files of 8 bits per pixel in 1 plane (with
- * the 256-colour palette) or 3 planes (24-bit), within the limits above.  The
- * file is read once, into memory, and checked there; the library's loader
- * then decodes those bytes in the current colour depth and layout, and
- * stretch_blit() (nearest neighbour) covers target with the image.  The work
- * is bounded by the file's size: a refused file costs at most one buffer of
- * its size (none when its size or header is refused), and a file taken at
- * most its size plus 3 bytes a pixel (the decoded image) plus target's bytes
- * a pixel (its converted copy), under 210 MiB at the limits. */
+ * The file is read once, into memory, and checked there; the library's
+ * loader then decodes those bytes in the current colour depth and layout,
+ * and stretch_blit() (nearest neighbour) covers target with the image.  The
+ * work is bounded by the file's size: a refused file costs at most one
+ * buffer of its size (none when its size or header is refused), and a file
+ * taken at most its size plus 3 bytes a pixel (the decoded image) plus
+ * target's bytes a pixel (its converted copy), under 210 MiB at the limits. */
 TUBEFX_API int load_fitted(BITMAP *target, const char *filename, PALETTE palette);
 
 /* Fades a frame toward the one before, in place: the demo's motion trail.
