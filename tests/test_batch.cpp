@@ -129,8 +129,10 @@ std::string row_differs(const BITMAP *bmp, int bits, const std::vector<float> &x
 struct size_case {
    int w, h;
 };
-const size_case sample_sizes[] = {{1, 1}, {3, 5}, {300, 7}, {256, 256}, {512, 512}, {2, 3},
-                                  {1, 9}, {9, 1}, {640, 2}, {65535, 2}, {65536, 1}, {70001, 2}};
+// More than 65,536 rows too: the wrap reads row 65,536 below row 65,535.
+const size_case sample_sizes[] = {{1, 1},     {3, 5},     {300, 7},     {256, 256},  {512, 512},
+                                  {2, 3},     {1, 9},     {9, 1},       {640, 2},    {65535, 2},
+                                  {65536, 1}, {70001, 2}, {2, 65537},   {3, 70001},  {33, 66000}};
 
 TEST(sample_wrap_row, matches_the_per_point_calls)
 {

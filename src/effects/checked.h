@@ -8,6 +8,7 @@
 //
 //   CHECK_VIEW(dst, 16);            dst: a 16-bit view, well formed
 //   CHECK_VIEW_SIZED(src, 16, dst->w, dst->h, "dst", "src at least as large as dst");
+//   CHECK_ANY_VIEW(view);           view: a 16-bit or 32-bit view, well formed
 //
 // A violation prints one line on stderr,
 //
@@ -56,14 +57,33 @@ inline void check_view(const char *routine, const char *arg, const tubefx_view *
    if (!v->pixels && v->w > 0 && v->h > 0)
       check_failed(routine, "%s has NULL pixels; %s needs the pixels of a %dx%d view", arg, routine, v->w, v->h);
    const ptrdiff_t bytes = depth / 8;
-   const ptrdiff_t row = static_cast<ptrdiff_t>(v->w) * bytes;
-   const ptrdiff_t pitch = v->pitch < 0 ? -v->pitch : v->pitch;
+   const uint64_t row = static_cast<uint64_t>(v->w) * static_cast<uint64_t>(bytes);
+   // |pitch| unsigned: a one-row view may have any pitch, PTRDIFF_MIN too.
+   const uint64_t pitch =
+      v->pitch < 0 ? 0 - static_cast<uint64_t>(v->pitch) : static_cast<uint64_t>(v->pitch);
    if (v->h > 1 && pitch < row)
       check_failed(routine, "%s has pitch %td, less than its %d pixels of %td bytes; %s needs |pitch| >= w * %td",
                    arg, v->pitch, v->w, bytes, routine, bytes);
    if (reinterpret_cast<uintptr_t>(v->pixels) % bytes != 0 || v->pitch % bytes != 0)
       check_failed(routine, "%s has pixels at %p and pitch %td; %s needs both multiples of %td bytes", arg,
                    v->pixels, v->pitch, routine, bytes);
+}
+
+// v is a view of either depth, as check_view() asks of that depth.
+inline void check_any_view(const char *routine, const char *arg, const tubefx_view *v)
+{
+   if (!v)
+      check_failed(routine, "%s is NULL; %s needs a 16-bit or 32-bit view", arg, routine);
+   if (v->depth != 16 && v->depth != 32)
+      check_failed(routine, "%s has depth %d; %s needs 16-bit or 32-bit views", arg, v->depth, routine);
+   check_view(routine, arg, v, v->depth);
+}
+
+// rect, the rectangle to cut a view to, is not NULL (any values are cut).
+inline void check_rect(const char *routine, const char *arg, const tubefx_rect *rect)
+{
+   if (!rect)
+      check_failed(routine, "%s is NULL; %s needs a rectangle to cut the view to", arg, routine);
 }
 
 // v is as check_view() asks and has at least w columns and h rows; `of`
@@ -105,6 +125,8 @@ inline void check_array(const char *routine, const char *arg, const void *p, int
    tubefx::check_view_sized(__func__, #v, (v), (depth), (w), (h), (of), (needs))
 #define CHECK_CLIP(v, clip) tubefx::check_clip(__func__, #clip, (v), (clip))
 #define CHECK_ARRAY(p, n) tubefx::check_array(__func__, #p, (p), (n))
+#define CHECK_ANY_VIEW(v) tubefx::check_any_view(__func__, #v, (v))
+#define CHECK_RECT(r) tubefx::check_rect(__func__, #r, (r))
 
 #else
 
@@ -112,6 +134,8 @@ inline void check_array(const char *routine, const char *arg, const void *p, int
 #define CHECK_VIEW_SIZED(v, depth, w, h, of, needs) ((void)0)
 #define CHECK_CLIP(v, clip) ((void)0)
 #define CHECK_ARRAY(p, n) ((void)0)
+#define CHECK_ANY_VIEW(v) ((void)0)
+#define CHECK_RECT(r) ((void)0)
 
 #endif
 

@@ -108,7 +108,11 @@ TUBEFX_API const char *tubefx_version(void);
 TUBEFX_API const char *tubefx_simd_path(void);
 
 /* The part of a view inside a rectangle of it: the rectangle is cut to the
- * view first, so the result has w and h of 0 or more and lies within it. */
+ * view first, so the result has w and h of 0 or more and lies within it.
+ * Its pixels are the view's pixel at the cut's top-left corner; where the
+ * cut has no pixels, that corner is moved in to the view's last column and
+ * row, so the result never points outside the view (a view with no pixels
+ * gives its own pixels, which may be NULL). */
 TUBEFX_API tubefx_view tubefx_sub_view(const tubefx_view *view, const tubefx_rect *rect);
 
 /* Mixes two 5-6-5 pixels: a moved weight/32 of the way toward b.

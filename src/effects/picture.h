@@ -9,6 +9,7 @@
 #ifndef TUBEFX_PICTURE_H
 #define TUBEFX_PICTURE_H
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,7 +25,8 @@ struct picture {
 };
 
 // The clip rectangle of the splats and lines: columns cl .. cr - 1, rows
-// ct .. cb - 1.
+// ct .. cb - 1.  The tests compute cr - 1 and cb - 1 in int: cr and cb are
+// above INT_MIN (clip_of() makes them so; a bitmap's lie within it).
 struct clip_rect {
    int cl, ct, cr, cb;
 };
@@ -48,13 +50,28 @@ static inline picture picture_of(const tubefx_view *v)
    return {static_cast<unsigned char *>(v->pixels), v->pitch, nullptr, v->w, v->h};
 }
 
-// A view's clip rectangle: NULL for the whole view.  w or h of 0 or less
-// gives a rectangle that refuses every splat.
+// x + w for a w of 1 or more, in 64 bits and capped at INT_MAX: a clip
+// within the view has x + w <= the view's w, and no clip overflows.
+static inline int clip_edge(int x, int w)
+{
+   const int64_t e = int64_t{x} + w;
+   return e < INT_MAX ? static_cast<int>(e) : INT_MAX;
+}
+
+// A view's clip rectangle: NULL for the whole view (a view's w and h are 0
+// or more; a negative one, a broken precondition, counts as 0).  w or h of
+// 0 or less gives {0, 0, 0, 0}, whose tests refuse every splat and line end
+// (x < 0 or x >= -1), before x + w is formed: x + INT_MIN is INT_MIN at
+// x = 0, and INT_MIN - 1 would wrap to INT_MAX, letting every block
+// through.  Else cr and cb are x + w and y + h, at least INT_MIN + 1 for
+// any x.
 static inline clip_rect clip_of(const tubefx_view *v, const tubefx_rect *clip)
 {
    if (!clip)
-      return {0, 0, v->w, v->h};
-   return {clip->x, clip->y, clip->x + clip->w, clip->y + clip->h};
+      return {0, 0, v->w > 0 ? v->w : 0, v->h > 0 ? v->h : 0};
+   if (clip->w <= 0 || clip->h <= 0)
+      return {0, 0, 0, 0};
+   return {clip->x, clip->y, clip_edge(clip->x, clip->w), clip_edge(clip->y, clip->h)};
 }
 
 // ---- the routines -------------------------------------------------------------

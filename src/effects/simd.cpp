@@ -197,8 +197,9 @@ uintptr_t run_align(int path)
    return path == simd_avx512 ? 64 : 32;
 }
 
-// Row y + 1 starts where row y ends, for the first h rows.
-bool rows_follow(const picture &p, int row_bytes, int h)
+// Row y + 1 starts where row y ends, for the first h rows.  The row's bytes
+// in ptrdiff_t: w * 2 or w * 4 leaves the int range from w = 2^30 or 2^29.
+bool rows_follow(const picture &p, ptrdiff_t row_bytes, int h)
 {
    if (!p.line)
       return h <= 1 || p.pitch == row_bytes;
@@ -210,10 +211,10 @@ bool rows_follow(const picture &p, int row_bytes, int h)
 
 // No two of the picture's rows share a byte: they run up or down memory with
 // every row clear of the one before.  (Other row tables, rare, go scalar.)
-bool rows_apart(const picture &p, int row_bytes)
+bool rows_apart(const picture &p, ptrdiff_t row_bytes)
 {
    if (!p.line)
-      return p.h <= 1 || p.pitch >= row_bytes || -p.pitch >= row_bytes;
+      return p.h <= 1 || p.pitch >= row_bytes || p.pitch <= -row_bytes;
    bool up = true, down = true;
    for (int y = 1; y < p.h && (up || down); y++) {
       const uintptr_t a = reinterpret_cast<uintptr_t>(p.line[y - 1]), b = reinterpret_cast<uintptr_t>(p.line[y]);
@@ -280,8 +281,9 @@ bool blend_rows16_simd(const picture &a, const picture &b, const picture &out, i
       return false;
    if (w <= 0 || h <= 0)
       return true;
-   if (int64_t{w} * h <= 0x7FFFFFFF && rows_follow(a, w * 2, h) && rows_follow(b, w * 2, h) &&
-       rows_follow(out, w * 2, h) && !reads_back(row_of<uint16_t>(out, 0), row_of<uint16_t>(a, 0), w * h) &&
+   const ptrdiff_t row = ptrdiff_t{w} * 2;
+   if (int64_t{w} * h <= 0x7FFFFFFF && rows_follow(a, row, h) && rows_follow(b, row, h) &&
+       rows_follow(out, row, h) && !reads_back(row_of<uint16_t>(out, 0), row_of<uint16_t>(a, 0), w * h) &&
        !reads_back(row_of<uint16_t>(out, 0), row_of<uint16_t>(b, 0), w * h))
       return blend_row16_simd(row_of<uint16_t>(a, 0), row_of<uint16_t>(b, 0), row_of<uint16_t>(out, 0), w * h, s);
    for (int y = 0; y < h; y++)
@@ -350,7 +352,7 @@ bool fade_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n,
 bool smear_rows16_simd(const picture &p, uint32_t s)
 {
    const int path = simd_path();
-   if (path == simd_none || p.h <= 0 || !rows_apart(p, p.w * 2))
+   if (path == simd_none || p.h <= 0 || !rows_apart(p, ptrdiff_t{p.w} * 2))
       return false;
    return KERNEL(path, smear_rows16, p, s) == p.h;
 }
@@ -358,7 +360,7 @@ bool smear_rows16_simd(const picture &p, uint32_t s)
 bool smear_rows32_simd(const picture &p, uint32_t s)
 {
    const int path = simd_path();
-   if (path == simd_none || p.h <= 0 || !rows_apart(p, p.w * 4))
+   if (path == simd_none || p.h <= 0 || !rows_apart(p, ptrdiff_t{p.w} * 4))
       return false;
    return KERNEL(path, smear_rows32, p, s) == p.h;
 }

@@ -304,16 +304,16 @@ int blend_kernel(const T *a, const T *b, T *out, int n, uint32_t s)
    if constexpr (sizeof(T) == 2) {
       if (chain_weight(s, [&](auto w) {
              const chain_consts16 c = chain_consts<decltype(w)::value>();
-             for (; x + lanes16 <= n; x += lanes16)
+             for (; n - x >= lanes16; x += lanes16)
                 store_px(out + x, blend_chain16<decltype(w)::value>(load_px(a + x), load_px(b + x), c));
           }))
          return x;
       const vec16 vs = set1_16(s), vs6 = set1_16(s << 6);
-      for (; x + lanes16 <= n; x += lanes16)
+      for (; n - x >= lanes16; x += lanes16)
          store_px(out + x, blend_lanes16(load_px(a + x), load_px(b + x), vs, vs6));
    } else {
       const vec32 vs = set1_32(s);
-      for (; x + lanes32 <= n; x += lanes32)
+      for (; n - x >= lanes32; x += lanes32)
          store_px(out + x, blend_lanes32(load_px(a + x), load_px(b + x), vs));
    }
    return x;
@@ -323,7 +323,7 @@ int tint_kernel32(const uint32_t *a, uint32_t colour, uint32_t *out, int n, uint
 {
    const vec32 vb = set1_32(colour), vs = set1_32(s);
    int x = 0;
-   for (; x + lanes32 <= n; x += lanes32)
+   for (; n - x >= lanes32; x += lanes32)
       store32(out + x, blend_lanes32(load32(a + x), vb, vs));
    return x;
 }
@@ -334,11 +334,11 @@ int tint_kernel16(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint
    int x = 0;
    if (chain_weight(s, [&](auto w) {
           const chain_consts16 c = chain_consts<decltype(w)::value>();
-          for (; x + lanes16 <= n; x += lanes16)
+          for (; n - x >= lanes16; x += lanes16)
              store16(out + x, blend_chain16<decltype(w)::value>(va, load16(b + x), c));
        }))
       return x;
-   for (; x + lanes16 <= n; x += lanes16)
+   for (; n - x >= lanes16; x += lanes16)
       store16(out + x, blend_lanes16(va, load16(b + x), vs, vs6));
    return x;
 }
@@ -350,7 +350,7 @@ int fade_kernel16(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, ui
    const vec32 inc = set1_32(uint32_t{lanes16} * step);
    const vec16 top = set1_16(31);
    int x = 0;
-   for (; x + lanes16 <= n; x += lanes16) {
+   for (; n - x >= lanes16; x += lanes16) {
       // Whole weights 0..31, scaled: 31 becomes 32.
       const vec16 w = narrow_high16(v_lo, v_hi);
       const vec16 vs = sub16(w, cmpeq16(w, top));
@@ -367,7 +367,7 @@ int fade_kernel32(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, ui
    const vec32 inc = set1_32(uint32_t{lanes32} * step);
    const vec32 top = set1_32(255);
    int x = 0;
-   for (; x + lanes32 <= n; x += lanes32) {
+   for (; n - x >= lanes32; x += lanes32) {
       // Whole weights 0..255, scaled: 255 becomes 256.
       const vec32 w = sra32<16>(vv);
       const vec32 vs = sub32(w, cmpeq32(w, top));
@@ -430,17 +430,19 @@ int smear_kernel(const picture &p, Step step)
    const int w = p.w, h = p.h;
    if (w < lanes)
       return 0;
-   for (int y = 0; y < h; y += group) {
+   // Rows are counted as h - y, never formed as y + group: h may be INT_MAX.
+   for (int y = 0; y < h;) {
       T *r[group];
       for (int i = 0; i < group; i++)
-         r[i] = row_of<T>(p, y + i < h ? y + i : h - 1);
+         r[i] = row_of<T>(p, i < h - y ? y + i : h - 1);
       vec left[smear_groups];
       smear_block<vec, lanes>(r, 0, 1, true, left, step);
       int x = lanes;
-      for (; x + lanes <= w; x += lanes)
+      for (; w - x >= lanes; x += lanes)
          smear_block<vec, lanes>(r, x, 0, false, left, step);
       if (x < w)
          smear_block<vec, lanes>(r, w - lanes, lanes - (w - x), false, left, step);
+      y = (h - y > group) ? y + group : h;
    }
    return h;
 }
@@ -550,13 +552,17 @@ int sample_kernel(const unsigned char *base, int32_t pitch, const wrap_side &ws,
    const vec32 vpitch = set1_32(static_cast<uint32_t>(pitch));
    const vec32 last = set1_32(ws.size - 1);   // the last column (16-bit)
    int i = 0;
-   for (; i + lanes32 <= n; i += lanes32) {
+   for (; n - i >= lanes32; i += lanes32) {
       const vecf x = loadf(xs + i), y = loadf(ys + i);
       const vec32 x0 = wrap_lanes(whole16(x), w);
-      const vec32 y0 = wrap_lanes(whole16(y), h), y1 = next_lanes(y0, h);
+      const vec32 y0 = wrap_lanes(whole16(y), h);
       const vec32 sx = weight_lanes<T>(x), sy = weight_lanes<T>(y);
-      // y0 and y1 lie within 0..65535.
-      const vec32 top_row = mullo32(vpitch, y0), bottom_row = mullo32(vpitch, y1);
+      // y0 lies within 0..65535, as mullo32 needs; y1 = y0 + 1 reaches
+      // 65536 where the view has more rows, so the bottom row is the top
+      // row's offset plus the pitch, or row 0 (offset 0) where y0 + 1
+      // wraps: exact for every height.
+      const vec32 top_row = mullo32(vpitch, y0);
+      const vec32 bottom_row = clear32(add32(top_row, vpitch), cmpeq32(add32(y0, set1_32(1)), h.size));
       if constexpr (sizeof(T) == 2) {
          const vec32 edge = cmpeq32(x0, last);
          const bool any_edge = any32(edge);

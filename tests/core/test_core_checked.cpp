@@ -5,6 +5,8 @@
 // tests are skipped.
 #include "core_support.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -30,6 +32,8 @@ enum routine {
    r_splats32,
    r_aa_line16,
    r_aa_line32,
+   r_sub_view16,
+   r_sub_view32,
 };
 
 // The batch routines' arrays in a correct call.
@@ -62,6 +66,8 @@ void call(routine r, const tubefx_view *a, const tubefx_view *b, const tubefx_vi
    case r_splats32: tubefx_splats32(a, clip, batch_xy, 3, 0xFFFFFF); break;
    case r_aa_line16: tubefx_aa_line16(a, clip, 1.0f, 1.0f, 4.5f, 3.0f, 0xFFFF); break;
    case r_aa_line32: tubefx_aa_line32(a, clip, 1.0f, 1.0f, 4.5f, 3.0f, 0xFFFFFF); break;
+   case r_sub_view16:
+   case r_sub_view32: (void)tubefx_sub_view(a, clip); break;
    }
 }
 
@@ -85,7 +91,8 @@ correct_call correct(routine r)
    case r_sample_wrap_row32:
    case r_splat32:
    case r_splats32:
-   case r_aa_line32: return {1, 32, 8, 6};
+   case r_aa_line32:
+   case r_sub_view32: return {1, 32, 8, 6};
    default: return {1, 16, 8, 6};
    }
 }
@@ -240,6 +247,20 @@ const misuse misuses[] = {
     "tubefx_aa_line32: clip is (3, 0) 6x1, beyond the view's 8x6 pixels; tubefx_aa_line32 needs a clip within the view"},
    {r_aa_line32, 0, s_pitch, 34, 0, 0, 0,
     "tubefx_aa_line32: view has pixels at %p and pitch 34; tubefx_aa_line32 needs both multiples of 4 bytes"},
+
+   {r_sub_view16, 0, s_null, 0, 0, 0, 0, "tubefx_sub_view: view is NULL; tubefx_sub_view needs a 16-bit or 32-bit view"},
+   {r_sub_view16, 0, s_depth, 24, 0, 0, 0, "tubefx_sub_view: view has depth 24; tubefx_sub_view needs 16-bit or 32-bit views"},
+   {r_sub_view32, 0, s_depth, 0, 0, 0, 0, "tubefx_sub_view: view has depth 0; tubefx_sub_view needs 16-bit or 32-bit views"},
+   {r_sub_view16, 0, s_size, -9, 0, 0, 0, "tubefx_sub_view: view is -1x6; tubefx_sub_view needs a width and height of 0 or more"},
+   {r_sub_view32, 0, s_size, 0, -7, 0, 0, "tubefx_sub_view: view is 8x-1; tubefx_sub_view needs a width and height of 0 or more"},
+   {r_sub_view16, 0, s_null_pixels, 0, 0, 0, 0,
+    "tubefx_sub_view: view has NULL pixels; tubefx_sub_view needs the pixels of a 8x6 view"},
+   {r_sub_view16, 0, s_pitch, 14, 0, 0, 0,
+    "tubefx_sub_view: view has pitch 14, less than its 8 pixels of 2 bytes; tubefx_sub_view needs |pitch| >= w * 2"},
+   {r_sub_view32, 0, s_pitch, -28, 0, 0, 0,
+    "tubefx_sub_view: view has pitch -28, less than its 8 pixels of 4 bytes; tubefx_sub_view needs |pitch| >= w * 4"},
+   {r_sub_view32, 0, s_pixels_offset, 2, 0, 0, 0,
+    "tubefx_sub_view: view has pixels at %p and pitch 40; tubefx_sub_view needs both multiples of 4 bytes"},
 };
 // clang-format on
 
@@ -335,6 +356,21 @@ TEST(core_checked, null_array_with_values_stops_the_call)
    EXPECT_EQ(tubefx_splats32(v32, nullptr, nullptr, -1, 0xFFFFFF), 0);
 }
 
+// tubefx_sub_view's rectangle: NULL stops the call, for a view of either
+// depth; a view with no pixels is cut like any other.
+TEST(core_checked, sub_view_of_a_null_rect_stops_the_call)
+{
+   if (!checked_build)
+      GTEST_SKIP() << not_checked;
+   case_views cv;
+   lay(cv, 0, 16, 8, 6);
+   lay(cv, 1, 32, 0, 0);
+   EXPECT_DEATH((void)tubefx_sub_view(cv.arg[0], nullptr),
+                pattern("tubefx_sub_view: rect is NULL; tubefx_sub_view needs a rectangle to cut the view to"));
+   EXPECT_DEATH((void)tubefx_sub_view(cv.arg[1], nullptr),
+                pattern("tubefx_sub_view: rect is NULL; tubefx_sub_view needs a rectangle to cut the view to"));
+}
+
 // What the checks let through: exact sizes and larger sources, bottom-up
 // views, views with no pixels (and NULL pixels then), one row with any
 // pitch, clip rectangles up to the view's edges and empty ones within it.
@@ -374,6 +410,32 @@ TEST(core_checked, calls_at_the_edge_of_the_rules_go_through)
    EXPECT_EQ(tubefx_splats16(&s16, &whole, far_corner, 1, 0xFFFF), 0);
    tubefx_sample_wrap_row16(&none16, batch_xs, batch_ys, 3, batch_out16);
    EXPECT_EQ(batch_out16[2], 0);
+   // Clips of w or h INT_MIN lie within the view and refuse every splat.
+   const tubefx_rect int_min = {0, 0, INT_MIN, INT_MIN}, tall_min = {0, 0, 5, INT_MIN}, wide_min = {0, 0, INT_MIN, 5};
+   EXPECT_EQ(tubefx_splat16(&s16, &int_min, 3.0f, 50.0f, 0xFFFF), 1);
+   EXPECT_EQ(tubefx_splat32(&s32, &tall_min, 1.0f, 1000.0f, 0xFFFFFF), 1);
+   EXPECT_EQ(tubefx_splats16(&s16, &wide_min, far_corner, 1, 0xFFFF), 1);
+   EXPECT_EQ(tubefx_splats32(&s32, &int_min, far_corner, 1, 0xFFFFFF), 1);
+   EXPECT_EQ(tubefx_aa_line16(&s16, &tall_min, 1.0f, 1.0f, 1.0f, 100.0f, 0xFFFF), 1);
+   EXPECT_EQ(tubefx_aa_line32(&s32, &wide_min, 1.0f, 1.0f, 100.0f, 1.0f, 0xFFFFFF), 1);
+   // One row at the largest pitches, either sign (any pitch is one row's).
+   const tubefx_view far16 = {base, PTRDIFF_MIN, 8, 1, 16}, far32 = {base, PTRDIFF_MAX - 3, 8, 1, 32};
+   tubefx_tint16(&far16, &far16, 0, 128);
+   tubefx_smear_rows32(&far32, 100);
+   tubefx_mix32(&far32, &far32, &far32, 9);
+   tubefx_corner_fade16(&far16, &far16, &far16, 0, 0, 256, 256);
+   tubefx_sample_wrap_row32(&far32, batch_xs, batch_ys, 3, batch_out32);
+   EXPECT_EQ(tubefx_splat16(&far16, nullptr, 1.5f, 0.0f, 0xFFFF), 1);
+   // tubefx_sub_view of views with no pixels, of one row at the largest
+   // pitch, and rectangles far outside.
+   const tubefx_view cut_none = tubefx_sub_view(&none16, &whole);
+   EXPECT_EQ(cut_none.pixels, nullptr);
+   EXPECT_EQ(cut_none.w, 0);
+   const tubefx_view cut_far = tubefx_sub_view(&far16, &int_min);
+   EXPECT_EQ(cut_far.pixels, far16.pixels);
+   const tubefx_rect below = {0, 1, 8, 1};
+   EXPECT_EQ(tubefx_sub_view(&far32, &below).h, 0);
+   EXPECT_EQ(tubefx_sub_view(&s32, &inverted).w, 0);
 }
 
 }   // namespace

@@ -222,6 +222,75 @@ TEST(core_sample, row_sweeps_over_a_larger_view)
    }
 }
 
+// Views of more than 65,536 rows: the wrap reads rows 0 .. 65,535 and, below
+// row 65,535, row 65,536.  On every path the row form gives the single
+// calls, and both give the recipe, at positions whose bottom row is 65,536
+// (y = 65,535.x and the same plus multiples of 65,536) and anywhere else.
+// Row 65,536 is white, the rest random, so a read of another row shows.
+TEST(core_sample, views_taller_than_65536_rows)
+{
+   const uint64_t seed = test_seed();
+   SEED_TRACE(seed);
+   rng_t rng(seed);
+   struct tall_case {
+      int w, h;
+   } cases[] = {{2, 65537}, {3, 70001}, {33, 66000}};
+   for (int depth : {16, 32})
+      for (const tall_case &c : cases) {
+         const int bpp = depth / 8;
+         guarded_buffer buf = make_buffer(depth, size_t(c.w) * bpp * size_t(c.h) + 64, rng);
+         const tubefx_view v = buf.view(32, ptrdiff_t(c.w) * bpp, c.w, c.h);
+         const uint32_t white = depth == 16 ? 0xFFFFu : 0x00FFFFFFu;
+         for (int x = 0; x < c.w; x++)
+            set_view_px(v, x, 65536, white);
+         // The worked case: a 2-pixel-wide view, y = 65,535.5, black row
+         // 65,535: half of white, 0x7bef (16-bit) or 0x7f7f7f (32-bit).
+         if (c.w == 2 && c.h == 65537)
+            for (int x = 0; x < 2; x++)
+               set_view_px(v, x, 65535, 0);
+         keep_as_guard(buf);
+         const int n = 4 * max_row_width;
+         std::vector<float> xs(n), ys(n);
+         for (int i = 0; i < n; i++) {
+            xs[size_t(i)] = random_position(rng, c.w);
+            const float frac = float(rng() % 256) / 256.0f;
+            switch (i % 4) {
+            case 0: ys[size_t(i)] = 65535.0f + frac; break;
+            case 1: ys[size_t(i)] = float(65536.0 * double(int(rng() % 5) - 2) + 65535.0 + double(frac)); break;
+            case 2: ys[size_t(i)] = float(rng() % 65536) + frac; break;
+            default: ys[size_t(i)] = random_position(rng, c.h); break;
+            }
+         }
+         if (c.w == 2 && c.h == 65537) {
+            for (int i = 0; i < 8; i++) {
+               xs[size_t(i)] = float(i % 2);
+               ys[size_t(i)] = 65535.5f;
+            }
+            EXPECT_EQ(hex(sample(v, 0.0f, 65535.5f)), hex(depth == 16 ? 0x7bef : 0x7f7f7f));
+         }
+         for (int path : simd_paths()) {
+            path_scope scope(path);
+            SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit " + std::to_string(c.w) +
+                         "x" + std::to_string(c.h));
+            std::vector<uint32_t> got(n);
+            if (depth == 16) {
+               std::vector<uint16_t> out(n);
+               tubefx_sample_wrap_row16(&v, xs.data(), ys.data(), n, out.data());
+               got.assign(out.begin(), out.end());
+            } else {
+               tubefx_sample_wrap_row32(&v, xs.data(), ys.data(), n, got.data());
+            }
+            for (int i = 0; i < n; i++) {
+               const float x = xs[size_t(i)], y = ys[size_t(i)];
+               const uint32_t want = ref_sample(v, x, y);
+               ASSERT_EQ(hex(sample(v, x, y)), hex(want)) << "single call " << at(x, y);
+               ASSERT_EQ(hex(got[size_t(i)]), hex(want)) << "out[" << i << "] " << at(x, y);
+            }
+         }
+         ASSERT_TRUE(untouched_outside(buf, {}));
+      }
+}
+
 // Rows further apart than 32-bit byte offsets reach (views of a few rows
 // of a huge picture, top-down and bottom-up): the row form still reads the
 // rows the view names, on every path.  Only the rows' pages are touched.

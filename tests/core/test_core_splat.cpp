@@ -217,6 +217,59 @@ TEST(core_splat, empty_clip_refuses_every_splat)
    }
 }
 
+// Clip rectangles of w or h INT_MIN (and others of 0 or less near the int
+// limits), whose right or bottom edge x + w or y + h is INT_MIN itself,
+// refuse every splat and line, on every path: the view, 10x10 at the start
+// of a buffer of 1,200 padded rows, is the only part of it a splat could
+// reach, and no byte of the buffer changes.
+TEST(core_splat, clip_of_int_min_refuses_every_splat_and_line)
+{
+   const int imin = std::numeric_limits<int>::min();
+   // clang-format off
+   const tubefx_rect clips[] = {
+      {0, 0, imin, imin}, {0, 0, 5, imin}, {0, 0, imin, 5}, {0, 0, 10, imin}, {0, 0, imin, 10},
+      {3, 0, 4, imin}, {0, 2, imin, 3}, {0, 0, 0, imin}, {0, 0, imin, 0}, {1, 1, imin, imin},
+      {0, 0, imin + 1, imin + 1}, {0, 0, 5, imin + 1}, {9, 9, imin, -1}, {0, 0, -1, imin},
+   };
+   // clang-format on
+   const int w = 10, h = 10, rows = 1200, pad = 14;
+   // Positions a splat passing a broken edge test would draw at: inside the
+   // view, far below it, far right of it (row 1 of the buffer beyond the
+   // view's columns), and both.
+   const float points[][2] = {{3.0f, 50.0f}, {1.0f, 1000.0f}, {1000.0f, 1.0f}, {2.5f, 2.5f},
+                              {0.25f, 8.5f}, {8.5f, 0.25f}, {100.0f, 100.0f}, {4.0f, 1100.5f}};
+   std::vector<float> xy;
+   for (int k = 0; k < 3; k++)   // more than a chunk of the batch
+      for (const auto &p : points)
+         for (int i = 0; i < 2; i++) {
+            xy.push_back(p[0] + float(i));
+            xy.push_back(p[1] + float(k));
+         }
+   const uint64_t seed = test_seed();
+   SEED_TRACE(seed);
+   rng_t rng(seed);
+   for (int path : simd_paths()) {
+      path_scope scope(path);
+      for (int depth : {16, 32}) {
+         const ptrdiff_t pitch = ptrdiff_t(w + pad) * (depth / 8);
+         guarded_buffer buf = make_buffer(depth, size_t(pitch) * rows, rng);
+         const tubefx_view v = buf.view(0, pitch, w, h);
+         for (const tubefx_rect &c : clips) {
+            SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit, " + show(&c));
+            const uint32_t colour = random_colour(rng, depth);
+            for (const auto &p : points)
+               EXPECT_EQ(splat(v, &c, p[0], p[1], colour), 1) << at(p[0], p[1]);
+            EXPECT_EQ(splats(v, &c, xy.data(), int(xy.size() / 2), colour), int(xy.size() / 2));
+            EXPECT_EQ(line(v, &c, 1.0f, 1.0f, 1.0f, 200.0f, colour), 1) << "down";
+            EXPECT_EQ(line(v, &c, 1.0f, 1.0f, 200.0f, 1.0f, colour), 1) << "across";
+            EXPECT_EQ(line(v, &c, 0.5f, 0.5f, 300.0f, 900.0f, colour), 1) << "both";
+            EXPECT_EQ(line(v, &c, 2.0f, 2.0f, 2.25f, 2.25f, colour), 1) << "no length";
+            ASSERT_TRUE(untouched_outside(buf, {}));
+         }
+      }
+   }
+}
+
 // A batch is the splats one after the other: the count refused and the
 // pixels; every count from 0 (and below) to two vectors and a tail, every
 // path; the positions are only read.
