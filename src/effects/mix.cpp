@@ -12,6 +12,8 @@ namespace tubefx {
 // the plain loop.
 void mix16(const picture &dst, const picture &a, const picture &b, uint32_t s)
 {
+   if (dst.w <= 0 || dst.h <= 0)
+      return;   // no pixel: no row to address, however many (their pixels may be NULL)
    if (s <= 32 && blend_rows16_simd(a, b, dst, dst.w, dst.h, s))
       return;
    for (int y = 0; y < dst.h; y++) {
@@ -25,6 +27,8 @@ void mix16(const picture &dst, const picture &a, const picture &b, uint32_t s)
 
 void mix32(const picture &dst, const picture &a, const picture &b, uint32_t s)
 {
+   if (dst.w <= 0 || dst.h <= 0)
+      return;
    for (int y = 0; y < dst.h; y++) {
       const uint32_t *pa = row_of<const uint32_t>(a, y), *pb = row_of<const uint32_t>(b, y);
       uint32_t *out = row_of<uint32_t>(dst, y);

@@ -20,6 +20,8 @@ int32_t own_weight16(int level)
 
 void tint16(const picture &src, const picture &dst, uint32_t colour, int level)
 {
+   if (dst.w <= 0 || dst.h <= 0)
+      return;   // no pixel: no row to address, however many (their pixels may be NULL)
    const uint32_t s = static_cast<uint32_t>(scale5(own_weight16(level)));
    const uint32_t sc = spread16(colour);
    for (int y = 0; y < dst.h; y++) {
@@ -36,6 +38,8 @@ void tint16(const picture &src, const picture &dst, uint32_t colour, int level)
 
 void tint32(const picture &src, const picture &dst, uint32_t colour, int level)
 {
+   if (dst.w <= 0 || dst.h <= 0)
+      return;
    const uint32_t s = static_cast<uint32_t>(scale8(level & 255));
    for (int y = 0; y < dst.h; y++) {
       const uint32_t *in = row_of<const uint32_t>(src, y);
