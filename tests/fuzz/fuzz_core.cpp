@@ -560,8 +560,9 @@ int add_view(input &in, fuzz_case &c, int64_t minw, int64_t minh, bool tall_ok)
       if (v.w >= 1 && v.h >= 1 && v.w < (1 << 20) && v.h < (1 << 20)) {
          const int dx = static_cast<int>(byte(in) % 7) - 3;
          const int dy = plain_pitch(*k, bytes) ? static_cast<int>(byte(in) % 7) - 3 : 0;
-         if (mode == 5 && plain_pitch(v, bytes) && plain_pitch(*k, bytes))
-            v.pitch = k->pitch;
+         if (mode == 5 && plain_pitch(v, bytes) && plain_pitch(*k, bytes) &&
+             magnitude(k->pitch) >= uint64_t(row_bytes(v, bytes)))
+            v.pitch = k->pitch;   // k's rows, if they hold this view's
          v.buf = k->buf;
          v.off = k->off + int64_t{dy} * k->pitch + int64_t{dx} * bytes;
          v.null_pixels = false;
