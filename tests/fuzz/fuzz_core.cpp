@@ -816,8 +816,14 @@ bool read_case(input &in, fuzz_case &c)
       } else {
          c.x = any_float(in, xb, 8);
          c.y = any_float(in, yb, 8);
-         c.x2 = any_float(in, xb, 8);
-         c.y2 = any_float(in, yb, 8);
+         if (byte(in) % 4 == 0) {
+            // A short line, less than a step (one splat, or none) to a few.
+            c.x2 = c.x + static_cast<float>(static_cast<int8_t>(byte(in))) / 128.0f;
+            c.y2 = c.y + static_cast<float>(static_cast<int8_t>(byte(in))) / 128.0f;
+         } else {
+            c.x2 = any_float(in, xb, 8);
+            c.y2 = any_float(in, yb, 8);
+         }
       }
       break;
    }
