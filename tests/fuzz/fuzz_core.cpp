@@ -3,12 +3,13 @@
 // path the build has.
 //
 // An input is read front to back (bytes past its end read as 0): the routine
-// (its first byte), then the views, their shapes and places, the routine's
-// arguments, and a seed for the pixels.  Views lie in buffers of their own
-// or share one (the same view, the same pixels at a larger size, or a few
-// pixels and rows apart); each buffer has guard bytes on both sides, sits at
-// the front or the back edge of an arena between pages that are not mapped,
-// and is cut from a parent view with tubefx_sub_view where the input says.
+// (its first byte), a seed for the pixels, the views, their shapes and
+// places, and the routine's arguments.  Views lie in buffers of their own or
+// share one (the same view, the same pixels at a larger size, or a few
+// pixels and rows apart), and are cut from a parent view a few pixels larger
+// with tubefx_sub_view where the input says; each buffer has guard bytes on
+// both sides and sits at the front or the back edge of an arena between
+// pages that are not mapped.
 // Shapes: padded rows, bottom-up (negative) pitches, any pitch for one row
 // (0, less than a row, near PTRDIFF_MIN and PTRDIFF_MAX), empty views with
 // NULL pixels or sizes up to INT_MAX, views of more than 65,536 rows or
@@ -23,8 +24,9 @@
 //   mixes, tints, smears, the trail and the corner fade: the plain loop,
 //     rows top to bottom, pixels left to right, each pixel read and written
 //     before the next, with tubefx_blend16 / 32 (which is also what any
-//     overlap of the views gives); where a source is the destination's
-//     pixels, also the same call on a separate copy of them;
+//     overlap of the views gives; for corners outside 0 .. 256 only the
+//     bytes outside the W x H area are known); where a source is the
+//     destination's pixels, also the same call on a separate copy of them;
 //   the corner fade's bands: the whole call, rows y0 .. y1 - 1 alone, and
 //     bands that cover the whole in any order;
 //   a splat: the header's four blends; splats: single splats in order; a
@@ -38,6 +40,8 @@
 //
 // The routines are listed in `routine_names`; tests/fuzz/test_fuzz_core_names.sh
 // fails when <tubefx/core.h> declares one that this file does not call.
+// TUBEFX_FUZZ_ROUTINES="splat16 tubefx_aa_line32 ..." keeps a run to some of
+// them, say while a finding in another one is being mended.
 #include <tubefx/core.h>
 
 #include "simd.h"
@@ -913,7 +917,7 @@ bool lay_out(input &in, fuzz_case &c)
          if (v.buf == i)
             v.off += front - b.lo;
    }
-   // The copy of a source's buffer, laid out alike.
+   // The first contents, from the input's seed.
    rng r{c.seed};
    for (int i = 0; i < c.nbuf; i++) {
       buffer &b = c.bufs[i];
@@ -940,9 +944,8 @@ const char *path_name = "?";
 
 void describe(const fuzz_case &c)
 {
-   std::fprintf(stderr, "   the case: %s on the %s path, %d-bit views", routine_names[c.routine], path_name,
+   std::fprintf(stderr, "   the case: %s on the %s path, %d-bit views\n", routine_names[c.routine], path_name,
                 c.depth);
-   std::fprintf(stderr, "\n");
    for (size_t i = 0; i < c.views.size(); i++) {
       const vspec &v = c.views[i];
       std::fprintf(stderr, "   view %zu: %dx%d, pitch %td, buffer %d at byte %" PRId64 " of %zu%s", i, v.w, v.h,
@@ -1365,9 +1368,10 @@ void drop_copies(fuzz_case &c)
    spare = buffer{};
 }
 
-// Cuts of the bands of 0 .. H in drawing order, as c.band_cuts gives them:
-// the sorted cuts make the bands; the cut values' first order is the order
-// they are drawn in.
+// Bands that cover 0 .. H, in the order they are drawn: the input's cuts
+// (any rows, empty bands too) sorted into bands, top to bottom, bottom to
+// top, or with the first and the middle one swapped, as the cuts' low bits
+// say.
 std::vector<std::pair<int, int>> bands(const fuzz_case &c)
 {
    std::vector<int> cuts = c.band_cuts;
@@ -1378,7 +1382,6 @@ std::vector<std::pair<int, int>> bands(const fuzz_case &c)
    std::vector<std::pair<int, int>> out;
    for (size_t i = 0; i + 1 < sorted.size(); i++)
       out.push_back({sorted[i], sorted[i + 1]});
-   // Reverse every other band pair, as the input's first cut says.
    if (!c.band_cuts.empty() && (c.band_cuts[0] & 1))
       std::reverse(out.begin(), out.end());
    if (out.size() > 2 && c.band_cuts.size() > 1 && (c.band_cuts[1] & 1))
@@ -1552,8 +1555,9 @@ bool line_splats(fuzz_case &c, const tubefx_view &v, const tubefx_rect *clip, in
    return true;
 }
 
-// What the call must leave; false when nothing but the memory outside the
-// written area can be checked.
+// What the call must leave in the buffers (written_free: the written area's
+// pixels unspecified, or unknown here), what it returns, and the row
+// samplers' out.
 expected expectation(fuzz_case &c)
 {
    expected e;
