@@ -8,7 +8,9 @@
 #   avx512emu  the tests of the SIMD paths, the AVX-512 kernels emulated on
 #              AVX2 with SIMDe, so that a CPU without AVX-512 checks them too
 #              (build-avx512emu/); skipped on a CPU without AVX2
-#   fuzz       the texture load's fuzzer for a minute (clang, build-fuzz/)
+#   fuzz       the fuzzers for a minute, at once (clang, build-fuzz/): the
+#              texture load's, and the core's on every path, also against a
+#              checked build with the AVX-512 path emulated
 #   sanitize   the whole suite with AddressSanitizer and
 #              UndefinedBehaviorSanitizer, no recovery (build-sanitize/)
 #   web        the core compiled to WebAssembly, its page in headless

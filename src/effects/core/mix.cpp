@@ -17,6 +17,8 @@ namespace {
 template <class T>
 void mix_pictures(const picture &dst, const picture &a, const picture &b, uint32_t s)
 {
+   if (dst.w <= 0 || dst.h <= 0)
+      return;   // no pixel: no row to address, however many (their pixels may be NULL)
    bool done;
    if constexpr (sizeof(T) == 2)
       done = s <= 32 && blend_rows16_simd(a, b, dst, dst.w, dst.h, s);

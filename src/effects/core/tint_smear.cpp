@@ -22,6 +22,8 @@ int32_t own_weight16(int level)
 
 void core_tint16(const picture &src, const picture &dst, uint32_t colour, int level)
 {
+   if (dst.w <= 0 || dst.h <= 0)
+      return;   // no pixel: no row to address, however many (their pixels may be NULL)
    const uint32_t s = static_cast<uint32_t>(scale5(own_weight16(level)));
    for (int y = 0; y < dst.h; y++) {
       const uint16_t *in = row_of<const uint16_t>(src, y);
@@ -34,6 +36,8 @@ void core_tint16(const picture &src, const picture &dst, uint32_t colour, int le
 
 void core_tint32(const picture &src, const picture &dst, uint32_t colour, int level)
 {
+   if (dst.w <= 0 || dst.h <= 0)
+      return;
    const uint32_t s = static_cast<uint32_t>(scale8(level & 255));
    for (int y = 0; y < dst.h; y++) {
       const uint32_t *in = row_of<const uint32_t>(src, y);
