@@ -43,7 +43,7 @@ core_files=(lib/libtubefx-core.a include/tubefx/core.h include/tubefx/version.h 
             $examples/allegro5/main.c $examples/bands/CMakeLists.txt $examples/bands/main.c
             $examples/common/scene.c $examples/common/scene.h)
 layer_files=(lib/libtubefx.a include/tubefx/effects.h lib/pkgconfig/tubefx.pc lib/cmake/tubefx/tubefx-effects-targets.cmake
-             bin/tube_demo share/tubefx/XMetal.pcx $examples/CMakeLists.txt $examples/tubefx_example.c)
+             bin/tube_demo $examples/CMakeLists.txt $examples/tubefx_example.c)
 for f in "${core_files[@]}"; do
    [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
@@ -61,6 +61,7 @@ for f in lib/libeffects.a include/effects.h include/core.h include/version.h lib
 done
 if [ $layer = 1 ]; then
    [ -x "$prefix/bin/tube_demo" ] || fail "the demo is not executable"
+   [ -f "$prefix/share/tubefx/XMetal.pcx" ] || fail "share/tubefx/XMetal.pcx is not installed with tube_demo"
 fi
 # tube_demo_sdl2, where the build has it (SDL2 found), with or without the
 # layer: installed with the texture, which it finds in the moved prefix
