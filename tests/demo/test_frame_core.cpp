@@ -67,12 +67,25 @@ const tube_state &far_state()
    return s;
 }
 
+// The library is the oracle on amd64 only: Debian's arm64 build of its
+// triangles fuses multiply-adds, so its pixels differ there; the core's
+// own pixels are held on every CPU to those recorded on amd64
+// (test_core_triangle, a frame of the tube among them).
+#if defined(__x86_64__)
+#define NEED_ORACLE()
+#else
+#define NEED_ORACLE() \
+   GTEST_SKIP() << "Allegro's triangles are the oracle on amd64 only (its arm64 build fuses multiply-adds); " \
+                   "test_core_triangle checks our pixels here"
+#endif
+
 class frame_core : public demo_bitmaps, public ::testing::WithParamInterface<int> {
  protected:
    std::vector<uint16_t> core_pixels[2];
 
    void SetUp() override
    {
+      NEED_ORACLE();
       demo_bitmaps::SetUp();
       if (set_simd_path(GetParam()) != GetParam())
          GTEST_SKIP() << "this build or CPU has no " << simd_name(GetParam());
@@ -201,6 +214,7 @@ using sdl2_dump = demo_bitmaps;
 
 TEST_F(sdl2_dump, frame_n_is_the_librarys_frame_n)
 {
+   NEED_ORACLE();
    if (access(TUBE_DEMO_SDL2_PATH, X_OK) != 0)
       GTEST_SKIP() << TUBE_DEMO_SDL2_PATH << " is not built (SDL2 was not found)";
    core_layout layout;
