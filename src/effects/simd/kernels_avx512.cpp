@@ -265,7 +265,9 @@ inline __m512i or32(__m512i a, __m512i b)
 {
    return _mm512_or_si512(a, b);
 }
-inline __m512i xor32(__m512i a, __m512i b)
+// (xor32 and set4_32 serve the splat kernels, which this path leaves to
+// AVX2's: kept so that the operations stay the template's whole contract.)
+[[maybe_unused]] inline __m512i xor32(__m512i a, __m512i b)
 {
    return _mm512_xor_si512(a, b);
 }
@@ -273,7 +275,7 @@ inline __m512i clear32(__m512i a, __m512i m)
 {
    return _mm512_andnot_si512(m, a);
 }
-inline __m512i set4_32(uint32_t x0, uint32_t x1, uint32_t x2, uint32_t x3)
+[[maybe_unused]] inline __m512i set4_32(uint32_t x0, uint32_t x1, uint32_t x2, uint32_t x3)
 {
    return _mm512_broadcast_i32x4(_mm_setr_epi32(static_cast<int>(x0), static_cast<int>(x1),
                                                 static_cast<int>(x2), static_cast<int>(x3)));
