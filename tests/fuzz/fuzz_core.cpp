@@ -118,6 +118,24 @@ enum routine {
    r_splats32,
    r_aa_line16,
    r_aa_line32,
+   r_rgb16,
+   r_rgb32,
+   r_red16,
+   r_green16,
+   r_blue16,
+   r_red32,
+   r_green32,
+   r_blue32,
+   r_simd_path_of,
+   r_triangle16,
+   r_triangle32,
+   r_rectfill16,
+   r_rectfill32,
+   r_pcx_info,
+   r_pcx_decode16,
+   r_pcx_decode32,
+   r_stretch16,
+   r_stretch32,
    routine_count
 };
 
@@ -128,7 +146,11 @@ const char *const routine_names[] = {
    "tubefx_corner_fade16",  "tubefx_corner_fade32",      "tubefx_corner_fade_rows16", "tubefx_corner_fade_rows32",
    "tubefx_sample_wrap16",  "tubefx_sample_wrap32",      "tubefx_sample_wrap_row16",  "tubefx_sample_wrap_row32",
    "tubefx_splat16",        "tubefx_splat32",            "tubefx_splats16",           "tubefx_splats32",
-   "tubefx_aa_line16",      "tubefx_aa_line32",
+   "tubefx_aa_line16",      "tubefx_aa_line32",          "tubefx_rgb16",              "tubefx_rgb32",
+   "tubefx_red16",          "tubefx_green16",            "tubefx_blue16",             "tubefx_red32",
+   "tubefx_green32",        "tubefx_blue32",             "tubefx_simd_path_of",       "tubefx_triangle16",
+   "tubefx_triangle32",     "tubefx_rectfill16",         "tubefx_rectfill32",         "tubefx_pcx_info",
+   "tubefx_pcx_decode16",   "tubefx_pcx_decode32",       "tubefx_stretch16",          "tubefx_stretch32",
 };
 static_assert(sizeof routine_names / sizeof routine_names[0] == routine_count, "a name for every routine");
 
@@ -146,6 +168,10 @@ bool is_wide(int r)
    case r_splat32:
    case r_splats32:
    case r_aa_line32:
+   case r_triangle32:
+   case r_rectfill32:
+   case r_pcx_decode32:
+   case r_stretch32:
       return true;
    default:
       return false;
@@ -404,6 +430,22 @@ struct fuzz_case {
    // or the written view's own pixels: the header then gives the same
    // pixels as separate copies, and bands as the whole.
    bool sources_apart = true;
+
+   // The pixel helpers' arguments: r, g, b, a 16-bit and a 32-bit pixel.
+   int rgb[8][3]{};
+   uint32_t pixel[8][2]{};
+   // tubefx_simd_path_of's name (NULL: has_name false).
+   bool has_name = false;
+   std::vector<char> name;
+   // The triangle's.
+   int type = 0;
+   tubefx_vertex vs[3]{};
+   bool in_view = false;   // every vertex within the view: the same pixels on every path
+   // Rectfill's corners.
+   int corner[4] = {0, 0, 0, 0};
+   // The PCX file, what tubefx_pcx_info gives it, and whether it is decoded.
+   std::vector<unsigned char> file;
+   int pcx_result = 0, pcx_w = 0, pcx_h = 0;
 };
 
 int bpp(const fuzz_case &c)
@@ -831,6 +873,214 @@ bool read_case(input &in, fuzz_case &c)
       }
       break;
    }
+   case r_rgb16:
+   case r_rgb32:
+   case r_red16:
+   case r_green16:
+   case r_blue16:
+   case r_red32:
+   case r_green32:
+   case r_blue32:
+      for (int i = 0; i < 8; i++) {
+         for (int k = 0; k < 3; k++)
+            c.rgb[i][k] = byte(in) & 1 ? static_cast<int>(byte(in)) : any_int(in);
+         c.pixel[i][0] = any_colour(in) & 0xFFFF;
+         c.pixel[i][1] = any_colour(in);
+      }
+      return true;
+   case r_simd_path_of: {
+      const uint8_t kind = byte(in) % 4;
+      c.has_name = kind != 0;
+      if (kind == 1 || kind == 2) {
+         // A routine's name, as it is or changed at one place.
+         const char *n = routine_names[byte(in) % routine_count];
+         c.name.assign(n, n + std::strlen(n));
+         if (kind == 2 && !c.name.empty()) {
+            const size_t at = byte(in) % (c.name.size() + 1);
+            switch (byte(in) % 4) {
+            case 0: c.name.resize(at); break;
+            case 1: c.name.insert(c.name.begin() + long(at), static_cast<char>(byte(in))); break;
+            case 2: c.name.erase(c.name.begin(), c.name.begin() + long(std::min<size_t>(at, 7))); break;
+            default:
+               if (at < c.name.size())
+                  c.name[at] = static_cast<char>(c.name[at] ^ 0x20);
+               break;
+            }
+         }
+      } else if (kind == 3) {
+         // The input's bytes up to a 0 or its end.
+         for (int i = 0; i < 64; i++) {
+            const uint8_t b = byte(in);
+            if (b == 0)
+               break;
+            c.name.push_back(static_cast<char>(b));
+         }
+      }
+      c.name.push_back('\0');
+      return true;
+   }
+   case r_rectfill16:
+   case r_rectfill32: {
+      add_view(in, c, 0, 0, false);
+      const vspec &v = c.views[0];
+      pick_clip(in, c, v);
+      c.colour = any_colour(in);
+      for (int i = 0; i < 4; i++) {
+         const int64_t side = i % 2 ? v.h : v.w;
+         c.corner[i] = byte(in) % 4 == 0 ? any_int(in) : static_cast<int>(pick(in, -3, std::min<int64_t>(side + 3, INT_MAX)));
+      }
+      break;
+   }
+   case r_triangle16:
+   case r_triangle32: {
+      const int dst = add_view(in, c, 0, 0, false);
+      const vspec d = c.views[size_t(dst)];
+      pick_clip(in, c, d);
+      const auto pow2 = [](int n) { return n >= 1 && n <= 32768 && (n & (n - 1)) == 0; };
+      if (byte(in) % 4 == 0 && pow2(d.w) && pow2(d.h) && !d.null_pixels) {
+         c.views.push_back(d);   // the texture is the destination
+      } else {
+         // A texture of its own, 1 .. 64 a side.
+         vspec t;
+         t.w = 1 << (byte(in) % 7);
+         t.h = 1 << (byte(in) % 7);
+         static const int pads[] = {0, 0, 1, 3};
+         t.pitch = (t.w + pads[byte(in) % 4]) * bpp(c);
+         if (byte(in) & 1)
+            t.pitch = -t.pitch;
+         t.buf = c.nbuf++;
+         c.views.push_back(t);
+      }
+      static const int types[] = {TUBEFX_ATEX, TUBEFX_PTEX, TUBEFX_ATEX_LIT, TUBEFX_PTEX_LIT};
+      c.type = types[byte(in) % 4];
+      c.colour = any_colour(in);
+      const bool persp = c.type == TUBEFX_PTEX || c.type == TUBEFX_PTEX_LIT;
+      const bool lit = c.type == TUBEFX_ATEX_LIT || c.type == TUBEFX_PTEX_LIT;
+      double xb[8], yb[8];
+      position_bases(c, d, xb, yb);
+      static const double ubase[4] = {0, 64, 32767, -32768};
+      c.in_view = true;
+      for (tubefx_vertex &v : c.vs) {
+         if (byte(in) % 2) {
+            // Within the view: a pixel and a fraction.
+            v.x = static_cast<float>(pick(in, 0, d.w)) + static_cast<float>(byte(in)) / 256.0f;
+            v.y = static_cast<float>(pick(in, 0, d.h)) + static_cast<float>(byte(in)) / 256.0f;
+            v.x = std::min(v.x, static_cast<float>(d.w));
+            v.y = std::min(v.y, static_cast<float>(d.h));
+         } else {
+            v.x = any_float(in, xb, 8);
+            v.y = any_float(in, yb, 8);
+         }
+         if (!(v.x >= 0 && v.x <= float(d.w) && v.y >= 0 && v.y <= float(d.h)))
+            c.in_view = false;
+         v.u = byte(in) % 4 ? static_cast<float>(byte(in)) / 4.0f : any_float(in, ubase, 4);
+         v.v = byte(in) % 4 ? static_cast<float>(byte(in)) / 4.0f : any_float(in, ubase, 4);
+         if (!(std::fabs(v.u) < 32768 && std::fabs(v.v) < 32768))
+            c.in_view = false;
+         if (persp) {
+            static const float zs[] = {1.0f, 0.5f, 2.0f, 100.0f, FLT_TRUE_MIN, FLT_MAX, INFINITY, 1e-3f};
+            const uint8_t k = byte(in) % 12;
+            v.z = k < 8 ? zs[k] : 0.01f + static_cast<float>(word(in) % 100000) / 1000.0f;
+            if (!std::isfinite(v.z) || v.z < 1e-3f || v.z > 1e6f)
+               c.in_view = false;
+         } else {
+            v.z = byte(in) % 4 ? 1.0f : any_float(in, ubase, 4);
+         }
+         v.c = lit ? static_cast<int>(pick(in, 0, 255)) : any_int(in);
+      }
+      break;
+   }
+   case r_pcx_info:
+   case r_pcx_decode16:
+   case r_pcx_decode32: {
+      // A file made from the input (small, taken as made unless a byte is
+      // changed or it is cut), or the input's bytes as they are.
+      const uint8_t kind = byte(in) % 4;
+      c.n = kind == 1;   // made and unchanged: taken
+      if (kind == 0) {
+         const size_t n = std::min<size_t>(in.size - std::min(in.at, in.size), 4096);
+         c.file.assign(in.data + in.at, in.data + in.at + n);
+         in.at += n;
+      } else {
+         const int w = 1 + byte(in) % 9, h = 1 + byte(in) % 9;
+         const int planes = byte(in) & 1 ? 3 : 1;
+         const int bpl = w + byte(in) % 3;
+         std::vector<unsigned char> &f = c.file;
+         f.assign(128, 0);
+         const int xmin = byte(in) % 4 ? 0 : static_cast<int>(pick(in, 0, 65535 - w + 1));
+         const int ymin = byte(in) % 4 ? 0 : static_cast<int>(pick(in, 0, 65535 - h + 1));
+         const int xmax = xmin + w - 1, ymax = ymin + h - 1;
+         f[0] = 10; f[1] = 5; f[2] = 1; f[3] = 8;
+         f[4] = uint8_t(xmin); f[5] = uint8_t(xmin >> 8); f[6] = uint8_t(ymin); f[7] = uint8_t(ymin >> 8);
+         f[8] = uint8_t(xmax); f[9] = uint8_t(xmax >> 8); f[10] = uint8_t(ymax); f[11] = uint8_t(ymax >> 8);
+         f[65] = uint8_t(planes); f[66] = uint8_t(bpl); f[67] = 0;
+         for (int y = 0; y < h; y++)
+            for (int p = 0; p < planes; p++)
+               for (int x = 0; x < bpl;) {
+                  const uint8_t v = byte(in);
+                  const int run = std::min(bpl - x, 1 + byte(in) % 4);
+                  if (run == 1 && v < 0xC0) {
+                     f.push_back(v);
+                  } else {
+                     f.push_back(static_cast<unsigned char>(0xC0 | run));
+                     f.push_back(v);
+                  }
+                  x += run;
+               }
+         if (planes == 1) {
+            f.push_back(12);
+            rng r{c.seed};
+            for (int i = 0; i < 768; i++)
+               f.push_back(static_cast<unsigned char>(r.next()));
+         }
+         if (kind == 2) {
+            const size_t at = (size_t(byte(in)) | size_t(byte(in)) << 8) % f.size();
+            f[at] = byte(in);
+         } else if (kind == 3 && byte(in) % 2) {
+            f.resize((size_t(byte(in)) | size_t(byte(in)) << 8) % (f.size() + 1));
+         }
+      }
+      c.pcx_result = tubefx_pcx_info(c.file.data(), c.file.size(), &c.pcx_w, &c.pcx_h);
+      if (c.routine == r_pcx_info)
+         return true;
+      const bool small = c.pcx_result == TUBEFX_PCX_OK && int64_t{c.pcx_w} * c.pcx_h <= 4096;
+      if (c.pcx_result == TUBEFX_PCX_OK && !small)
+         return false;
+      // At least the image's size, or (sometimes) a row or column short.
+      int64_t minw = small ? c.pcx_w : 0, minh = small ? c.pcx_h : 0;
+      if (small && byte(in) % 4 == 0) {
+         if (byte(in) & 1)
+            minw--;
+         else
+            minh--;
+         add_view(in, c, 0, 0, false);
+         vspec &v = c.views[0];
+         v.w = static_cast<int>(std::min<int64_t>(v.w, minw + 1 + byte(in) % 3));
+         v.h = static_cast<int>(std::min<int64_t>(v.h, minh + 1 + byte(in) % 3));
+         if (v.w >= c.pcx_w && v.h >= c.pcx_h) {
+            v.w = static_cast<int>(minw);
+            v.h = static_cast<int>(minh);
+         }
+         if (v.h > 1 && magnitude(v.pitch) < uint64_t(row_bytes(v, bpp(c))))
+            return false;
+         v.via_parent = false;
+      } else {
+         add_view(in, c, minw, minh, false);
+      }
+      break;
+   }
+   case r_stretch16:
+   case r_stretch32: {
+      add_view(in, c, 0, 0, false);
+      // The source in a buffer of its own: a scratch case lays it out.
+      fuzz_case scratch;
+      scratch.depth = c.depth;
+      add_view(in, scratch, 0, 0, false);
+      vspec s = scratch.views[0];
+      s.buf = c.nbuf++;
+      c.views.push_back(s);
+      break;
+   }
    default:
       return false;
    }
@@ -1244,6 +1494,31 @@ BULK int splat_reference(mem &m, const fuzz_case &c, float x, float y)
    return 0;
 }
 
+// rectfill: both corners, any order, cut to the clip.
+BULK void rectfill_reference(mem &m, const fuzz_case &c)
+{
+   const vspec &v = c.views[0];
+   const edges e = clip_edges(c, v);
+   const int64_t l = std::max<int64_t>(std::min(c.corner[0], c.corner[2]), e.l);
+   const int64_t r = std::min<int64_t>(int64_t{std::max(c.corner[0], c.corner[2])} + 1, e.r);
+   const int64_t t = std::max<int64_t>(std::min(c.corner[1], c.corner[3]), e.t);
+   const int64_t b = std::min<int64_t>(int64_t{std::max(c.corner[1], c.corner[3])} + 1, e.b);
+   for (int64_t y = t; y < b; y++)
+      for (int64_t x = l; x < r; x++)
+         set(m, c, v, x, y, c.colour);
+}
+
+// dst(x, y) = src(x * sw / dw, y * sh / dh), in 64 bits.
+BULK void stretch_reference(mem &m, const fuzz_case &c)
+{
+   const vspec &d = c.views[0], &s = c.views[1];
+   if (d.w == 0 || d.h == 0 || s.w == 0 || s.h == 0)
+      return;
+   for (int64_t y = 0; y < d.h; y++)
+      for (int64_t x = 0; x < d.w; x++)
+         set(m, c, d, x, y, get(m, c, s, x * s.w / d.w, y * s.h / d.h));
+}
+
 // ---- the calls ----------------------------------------------------------------------------------
 
 std::vector<uint32_t> out_row;   // the row samplers' out, guards after n
@@ -1298,6 +1573,14 @@ int call(fuzz_case &c, const vspec *views)
    case r_splats32: return tubefx_splats32(&v[0], clip, xy, c.n, c.colour);
    case r_aa_line16: return tubefx_aa_line16(&v[0], clip, c.x, c.y, c.x2, c.y2, static_cast<uint16_t>(c.colour));
    case r_aa_line32: return tubefx_aa_line32(&v[0], clip, c.x, c.y, c.x2, c.y2, c.colour);
+   case r_rectfill16: tubefx_rectfill16(&v[0], clip, c.corner[0], c.corner[1], c.corner[2], c.corner[3], c.colour); return 0;
+   case r_rectfill32: tubefx_rectfill32(&v[0], clip, c.corner[0], c.corner[1], c.corner[2], c.corner[3], c.colour); return 0;
+   case r_triangle16: tubefx_triangle16(&v[0], &v[1], clip, c.type, &c.vs[0], &c.vs[1], &c.vs[2], c.colour); return 0;
+   case r_triangle32: tubefx_triangle32(&v[0], &v[1], clip, c.type, &c.vs[0], &c.vs[1], &c.vs[2], c.colour); return 0;
+   case r_pcx_decode16: return tubefx_pcx_decode16(c.file.data(), c.file.size(), &v[0]);
+   case r_pcx_decode32: return tubefx_pcx_decode32(c.file.data(), c.file.size(), &v[0]);
+   case r_stretch16: tubefx_stretch16(&v[0], &v[1]); return 0;
+   case r_stretch32: tubefx_stretch32(&v[0], &v[1]); return 0;
    default: return 0;
    }
 }
@@ -1651,6 +1934,60 @@ expected expectation(fuzz_case &c)
          e.written_free = true;   // too many splats to draw one by one: only what lies outside the view is known
       break;
    }
+   case r_rectfill16:
+   case r_rectfill32: rectfill_reference(e.m, c); break;
+   case r_stretch16:
+   case r_stretch32: stretch_reference(e.m, c); break;
+   case r_triangle16:
+   case r_triangle32:
+      if (c.in_view) {
+         // The off path's pixels, for every path; outside the clip as it was.
+         force_path(c, tubefx::simd_none);
+         fenced_call(c, c.views.data());
+         expect_memory(c, e.m.b, true, "outside the clip and the view, or the texture");
+         e.m = now_mem(c);
+      } else {
+         e.written_free = true;
+      }
+      break;
+   case r_pcx_decode16:
+   case r_pcx_decode32: {
+      const vspec &v = c.views[0];
+      e.check_result = true;
+      if (c.pcx_result != TUBEFX_PCX_OK) {
+         e.result = TUBEFX_PCX_REFUSED;
+         break;
+      }
+      if (v.w < c.pcx_w || v.h < c.pcx_h) {
+         e.result = TUBEFX_PCX_VIEW_TOO_SMALL;
+         break;
+      }
+      e.result = TUBEFX_PCX_OK;
+      // Both depths on views of their own: the 16-bit pixels are the 32-bit
+      // ones' channels narrowed.
+      const size_t n = size_t(c.pcx_w) * size_t(c.pcx_h);
+      std::vector<uint16_t> p16(n, 0x5A5A);
+      std::vector<uint32_t> p32(n, 0x5A5A5A5Au);
+      const tubefx_view v16{p16.data(), ptrdiff_t(c.pcx_w) * 2, c.pcx_w, c.pcx_h, 16};
+      const tubefx_view v32{p32.data(), ptrdiff_t(c.pcx_w) * 4, c.pcx_w, c.pcx_h, 32};
+      const int r16 = tubefx_pcx_decode16(c.file.data(), c.file.size(), &v16);
+      const int r32 = tubefx_pcx_decode32(c.file.data(), c.file.size(), &v32);
+      expect(c, r16 == TUBEFX_PCX_OK && r32 == TUBEFX_PCX_OK, "a %dx%d file taken decodes with %d and %d", c.pcx_w,
+             c.pcx_h, r16, r32);
+      for (size_t i = 0; i < n; i++) {
+         const uint32_t q = p32[i];
+         const uint32_t narrowed = ((q >> 16 & 255) >> 3) << 11 | ((q >> 8 & 255) >> 2) << 5 | (q & 255) >> 3;
+         expect(c, q >> 24 == 0 && p16[i] == narrowed,
+                "pixel (%zu, %zu): decode32 gives 0x%08X, decode16 0x%04X, not its channels narrowed 0x%04X",
+                i % size_t(c.pcx_w), i / size_t(c.pcx_w), q, p16[i], narrowed);
+      }
+      for (int y = 0; y < c.pcx_h; y++)
+         for (int x = 0; x < c.pcx_w; x++) {
+            const size_t i = size_t(y) * size_t(c.pcx_w) + size_t(x);
+            set(e.m, c, v, x, y, c.depth == 16 ? p16[i] : p32[i]);
+         }
+      break;
+   }
    default:
       break;
    }
@@ -1667,6 +2004,13 @@ void run_views(fuzz_case &c)
        c.routine == r_splats32 || c.routine == r_splat16 || c.routine == r_splat32) {
       const vspec &v = c.views[0];
       mark(c.bufs[v.buf].written, v, bpp(c), 0, 0, v.w, v.h);
+   }
+   if (c.routine == r_triangle16 || c.routine == r_triangle32) {
+      // Only the clip's pixels may change.
+      const vspec &v = c.views[0];
+      const edges k = clip_edges(c, v);
+      if (v.w > 0 && v.h > 0)
+         mark(c.bufs[v.buf].written, v, bpp(c), int(k.l), int(k.t), int(k.r - k.l), int(k.b - k.t));
    }
    expected e = expectation(c);
    const bool fade = c.routine >= r_corner_fade16 && c.routine <= r_corner_fade_rows32;
@@ -1735,6 +2079,95 @@ void run_views(fuzz_case &c)
    }
 }
 
+// The pixel helpers against the header's per-channel forms, inline and the
+// library's own definitions, and the round trips.
+void run_pixel_helpers(fuzz_case &c)
+{
+   uint16_t (*volatile rgb16)(int, int, int) = &tubefx_rgb16;
+   uint32_t (*volatile rgb32)(int, int, int) = &tubefx_rgb32;
+   int (*volatile ch16[3])(uint16_t) = {&tubefx_red16, &tubefx_green16, &tubefx_blue16};
+   int (*volatile ch32[3])(uint32_t) = {&tubefx_red32, &tubefx_green32, &tubefx_blue32};
+   for (int i = 0; i < 8; i++) {
+      const int r = c.rgb[i][0], g = c.rgb[i][1], b = c.rgb[i][2];
+      const uint32_t r8 = uint32_t(r) & 255, g8 = uint32_t(g) & 255, b8 = uint32_t(b) & 255;
+      const uint32_t want16 = (r8 >> 3) << 11 | (g8 >> 2) << 5 | b8 >> 3, want32 = r8 << 16 | g8 << 8 | b8;
+      expect(c, tubefx_rgb16(r, g, b) == want16 && rgb16(r, g, b) == want16,
+             "tubefx_rgb16(%d, %d, %d) is 0x%04X (the library's 0x%04X), not 0x%04X", r, g, b, tubefx_rgb16(r, g, b),
+             rgb16(r, g, b), want16);
+      expect(c, tubefx_rgb32(r, g, b) == want32 && rgb32(r, g, b) == want32,
+             "tubefx_rgb32(%d, %d, %d) is 0x%08X (the library's 0x%08X), not 0x%08X", r, g, b, tubefx_rgb32(r, g, b),
+             rgb32(r, g, b), want32);
+      const uint16_t p = static_cast<uint16_t>(c.pixel[i][0]);
+      const uint32_t R = p >> 11, G = p >> 5 & 63, B = p & 31;
+      const int want[3] = {int(R << 3 | R >> 2), int(G << 2 | G >> 4), int(B << 3 | B >> 2)};
+      const int got[3] = {tubefx_red16(p), tubefx_green16(p), tubefx_blue16(p)};
+      for (int k = 0; k < 3; k++)
+         expect(c, got[k] == want[k] && ch16[k](p) == want[k], "channel %d of 0x%04X is %d (the library's %d), not %d",
+                k, p, got[k], ch16[k](p), want[k]);
+      expect(c, tubefx_rgb16(got[0], got[1], got[2]) == p, "tubefx_rgb16 of the channels of 0x%04X is 0x%04X", p,
+             tubefx_rgb16(got[0], got[1], got[2]));
+      const uint32_t q = c.pixel[i][1];
+      const int want32c[3] = {int(q >> 16 & 255), int(q >> 8 & 255), int(q & 255)};
+      const int got32[3] = {tubefx_red32(q), tubefx_green32(q), tubefx_blue32(q)};
+      for (int k = 0; k < 3; k++)
+         expect(c, got32[k] == want32c[k] && ch32[k](q) == want32c[k],
+                "channel %d of 0x%08X is %d (the library's %d), not %d", k, q, got32[k], ch32[k](q), want32c[k]);
+      expect(c, tubefx_rgb32(got32[0], got32[1], got32[2]) == (q & 0xFFFFFF),
+             "tubefx_rgb32 of the channels of 0x%08X is 0x%08X", q, tubefx_rgb32(got32[0], got32[1], got32[2]));
+   }
+}
+
+// A path name or NULL; NULL for the calls that mix no pixels, a name for
+// every pixel routine.
+void run_simd_path_of(fuzz_case &c)
+{
+   const char *name = c.has_name ? c.name.data() : nullptr;
+   static const char *const no_pixels[] = {"tubefx_version", "tubefx_simd_path", "tubefx_simd_path_of",
+                                          "tubefx_sub_view", "tubefx_rgb16",     "tubefx_rgb32",
+                                          "tubefx_red16",    "tubefx_green16",   "tubefx_blue16",
+                                          "tubefx_red32",    "tubefx_green32",   "tubefx_blue32"};
+   bool real = false, mixes = true;
+   for (const char *n : routine_names)
+      real = real || (name && std::strcmp(n, name) == 0);
+   for (const char *n : no_pixels)
+      mixes = mixes && !(name && std::strcmp(n, name) == 0);
+   for (int path : paths) {
+      force_path(c, path);
+      const char *got = tubefx_simd_path_of(name);
+      bool known = got == nullptr;
+      for (const char *p : {"avx512", "avx2", "sse2", "neon", "off"})
+         known = known || (got && std::strcmp(got, p) == 0);
+      expect(c, known, "tubefx_simd_path_of(\"%.64s\") is not a path name", name ? name : "(NULL)");
+      if (real)
+         expect(c, (got != nullptr) == mixes, "tubefx_simd_path_of(\"%s\") is %s", name, got ? got : "NULL");
+      else
+         expect(c, got == nullptr, "tubefx_simd_path_of(\"%.64s\") is \"%s\", for no routine",
+                name ? name : "(NULL)", got);
+   }
+}
+
+// tubefx_pcx_info on the file's bytes alone (AddressSanitizer sees a read
+// past them): a result of the two, sizes 1 .. 8192 when taken, untouched
+// when not, and the same with NULL sizes.
+void run_pcx_info(fuzz_case &c)
+{
+   std::vector<unsigned char> file(c.file);
+   int w = -7, h = -7;
+   const int r = tubefx_pcx_info(file.data(), file.size(), &w, &h);
+   expect(c, r == TUBEFX_PCX_OK || r == TUBEFX_PCX_REFUSED, "returns %d for a %zu-byte file", r, file.size());
+   if (r == TUBEFX_PCX_OK)
+      expect(c, w >= 1 && w <= 8192 && h >= 1 && h <= 8192, "takes a %dx%d image", w, h);
+   else
+      expect(c, w == -7 && h == -7, "refuses a file but sets the size to %dx%d", w, h);
+   expect(c, r == c.pcx_result && (r != TUBEFX_PCX_OK || (w == c.pcx_w && h == c.pcx_h)),
+          "a second call gives %d, %dx%d", r, w, h);
+   expect(c, tubefx_pcx_info(file.data(), file.size(), nullptr, nullptr) == r, "NULL sizes change the result");
+   if (file.size() < 128)
+      expect(c, tubefx_pcx_info(nullptr, file.size(), &w, &h) == TUBEFX_PCX_REFUSED, "NULL data below 128 bytes is taken");
+   if (c.n)
+      expect(c, r == TUBEFX_PCX_OK, "refuses a well-made %zu-byte file", file.size());
+}
+
 void run_case(fuzz_case &c)
 {
    switch (c.routine) {
@@ -1751,6 +2184,22 @@ void run_case(fuzz_case &c)
    case r_blend16:
    case r_blend32:
       run_blends(c);
+      return;
+   case r_rgb16:
+   case r_rgb32:
+   case r_red16:
+   case r_green16:
+   case r_blue16:
+   case r_red32:
+   case r_green32:
+   case r_blue32:
+      run_pixel_helpers(c);
+      return;
+   case r_simd_path_of:
+      run_simd_path_of(c);
+      return;
+   case r_pcx_info:
+      run_pcx_info(c);
       return;
    case r_sub_view:
       restore(c);

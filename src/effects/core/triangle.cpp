@@ -581,6 +581,10 @@ inline bool apart(const picture &dst, const picture &texture, size_t pixel)
 {
    if (dst.line)
       return false;
+   // A view without pixels overlaps nothing, whatever its pitch (which
+   // may then be anything, so that (h - 1) * pitch may not be an address).
+   if (dst.w <= 0 || dst.h <= 0)
+      return true;
    const byte_span a = bytes_of(dst, pixel), b = bytes_of(texture, pixel);
    return a.hi <= b.lo || b.hi <= a.lo;
 }
