@@ -621,9 +621,39 @@ int sample_kernel(const unsigned char *base, int32_t pitch, const wrap_side &ws,
 // The four pixels of a block in lanes 0-3, top-left, top-right, bottom-left,
 // bottom-right, each moved toward the colour by its weight exactly as
 // splat16 / splat32 move it (splat.h).  The four pixels of one block are
-// distinct, so the order in which splat16 rewrites them does not matter
-// within a block; blocks are done one after another, so a splat sees what
-// the splats before it wrote.
+// distinct where its two rows lie two pixels apart or more, so the order in
+// which splat16 rewrites them does not matter; where a row table puts them
+// closer, the rows share pixels, and the block goes row by row, top then
+// bottom, as splat16 reaches each shared pixel (top-left, top-right, then
+// bottom-right, bottom-left).  Blocks are done one after another, so a splat
+// sees what the splats before it wrote.
+
+// The block at rows t and u blended toward c (mixed form) by the weights of
+// s's lanes 0-3.
+template <class T>
+inline void blend_block_lanes(T *t, T *u, vec32 c, vec32 s)
+{
+   constexpr bool wide = sizeof(T) == 4;
+   const auto blend = [c](T *a, T *b, vec32 w) {
+      if constexpr (wide)
+         store_block32(a, b, blend_lanes32(load_block32(a, b), c, w));
+      else
+         store_block16(a, b, pack_lanes16(blend_spread_lanes16(spread_lanes16(load_block16(a, b)), c, w)));
+   };
+   // |u - t| below two pixels, in bytes.
+   const uintptr_t apart = reinterpret_cast<uintptr_t>(u) - reinterpret_cast<uintptr_t>(t) + (2 * sizeof(T) - 1);
+   if (apart >= 4 * sizeof(T) - 1) {
+      blend(t, u, s);
+      return;
+   }
+   // Each row as a block of that row twice, lanes 2-3 the same pixels with
+   // the same weights as lanes 0-1.
+   uint32_t w[lanes32];
+   store32(w, s);
+   blend(t, t, set4_32(w[0], w[1], w[0], w[1]));
+   blend(u, u, set4_32(w[2], w[3], w[2], w[3]));
+}
+
 template <class T>
 void splat_kernel(const splat_block *blocks, int n, uint32_t colour)
 {
@@ -638,16 +668,12 @@ void splat_kernel(const splat_block *blocks, int n, uint32_t colour)
    const vec32 c = wide ? set1_32(colour) : spread_lanes16(set1_32(colour & 0xFFFF));
    for (int i = 0; i < n; i++) {
       const splat_block &b = blocks[i];
-      T *const t = reinterpret_cast<T *>(b.top), *const u = reinterpret_cast<T *>(b.bottom);
       const vec32 ax = add32(xor32(set1_32(b.fx), flip_x), top_x);
       const vec32 ay = add32(xor32(set1_32(b.fy), flip_y), top_y);
       // Both factors lie below 256 in the low half of their lane, 0 above,
       // so the 16-bit products are the lanes' products.
       const vec32 s = srl32<shift>(as32(mullo16(as16(ax), as16(ay))));
-      if constexpr (wide)
-         store_block32(t, u, blend_lanes32(load_block32(t, u), c, s));
-      else
-         store_block16(t, u, pack_lanes16(blend_spread_lanes16(spread_lanes16(load_block16(t, u)), c, s)));
+      blend_block_lanes(reinterpret_cast<T *>(b.top), reinterpret_cast<T *>(b.bottom), c, s);
    }
 }
 
