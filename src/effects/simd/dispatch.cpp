@@ -477,4 +477,22 @@ bool splat_blocks32_simd(const splat_block *blocks, int n, uint32_t colour)
    return true;
 }
 
+int line_splats16_simd(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
+                       uint32_t colour)
+{
+   const int path = simd_path();
+   if (path == simd_none)
+      return -1;
+   return KERNEL(path, line_splats16, p, c, xs, ys, n, colour);
+}
+
+int line_splats32_simd(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
+                       uint32_t colour)
+{
+   const int path = simd_path();
+   if (path == simd_none)
+      return -1;
+   return KERNEL(path, line_splats32, p, c, xs, ys, n, colour);
+}
+
 }   // namespace tubefx

@@ -64,11 +64,15 @@
 //                         within 0..65535
 //   mulhi32u(a, b)        the high 32 bits of the unsigned 64-bit product a * b
 //   cmpeq32(a, b)         0xFFFFFFFF where a == b, else 0
+//   cmpgt32(a, b)         0xFFFFFFFF where a > b signed, else 0
 //   sll32<k>(a), srl32<k>(a), sra32<k>(a)
 //                         shift by the constant k (1..31): left, logical
 //                         right, arithmetic right
 //   select32(m, a, b)     a where m is 0xFFFFFFFF, b where it is 0 (every
 //                         lane of m one or the other)
+//   permute4_32(v, idx)   lanes 0-3: lane idx[i] of v (each idx[i] within
+//                         0..3; the lanes above 3 of a wider vector hold any
+//                         value, and their indices too)
 //   any32(m)              bool: some lane of m is not 0
 // On lanes32 float lanes (vecf), IEEE single precision, rounded to nearest:
 //   loadf(const float *p) lane i = p[i], unaligned
@@ -677,6 +681,223 @@ void splat_kernel(const splat_block *blocks, int n, uint32_t colour)
    }
 }
 
+// ---- line_splats16/32: lanes32 splats of a line a step ---------------------
+// The positions come from the line's serial sums (core/line.cpp); what
+// follows from each position alone runs in lanes, one splat a lane: the clip
+// test, the fractions, the four weights, and the blocks' rows.  The blocks
+// are then blended one after another, as splat_kernel blends them: the
+// splats of a line overlap, and each must see what the ones before it wrote.
+//
+// Where a block shares pixels with the block before it, it takes them from
+// that block's result, still in a register, not from memory: so its load can
+// be made before the block before it is stored, and need not wait for that
+// store (a load that overlaps a store in part waits until the store reaches
+// the cache).  The pixels it blends are the same either way.  Block j's
+// pixels lie at t, t + s, u and u + s (lanes 0-3; s the pixel size, P = u - t
+// the rows' distance).  Where both blocks have the same P, a multiple of s
+// with |P| >= 3s, and t' - t is a multiple of s too, the two blocks' pixel
+// addresses share nothing unless t' - t = dx * s + dy * P with dx and dy
+// within -1..1; then lane a + 2b of the next block (column a, row b) is lane
+// (a + dx) + 2 (b + dy) of the one before, where both lie within 0..1.  Any
+// other pair of blocks that shares bytes loads the next block again, after
+// the store.
+
+// The lanes of the block before for each (dx, dy), case (dy + 1) * 3 + dx +
+// 1, and the lanes taken from it (all ones); case 9 takes none.  Sixteen
+// lanes, the widest vector's, of which the kernels read lanes32.
+struct carry_lanes {
+   uint32_t from[10][16], taken[10][16];
+};
+
+constexpr carry_lanes carry_table()
+{
+   carry_lanes t{};
+   for (int c = 0; c < 9; c++)
+      for (int i = 0; i < 4; i++) {
+         const int a = i % 2 + c % 3 - 1, b = i / 2 + c / 3 - 1;
+         if (a >= 0 && a <= 1 && b >= 0 && b <= 1) {
+            t.from[c][i] = static_cast<uint32_t>(a + 2 * b);
+            t.taken[c][i] = ~0u;
+         }
+      }
+   return t;
+}
+
+alignas(64) constexpr carry_lanes carry = carry_table();
+
+// The splats of a batch: at most line_batch positions are tested and made
+// ready at a time.
+constexpr int line_batch = 64;
+
+template <class T>
+int line_kernel(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n, uint32_t colour)
+{
+   constexpr bool wide = sizeof(T) == 4;
+   constexpr uint32_t m = wide ? 255 : 31;   // the largest fraction
+   constexpr int shift = wide ? 8 : 5;
+   constexpr intptr_t px = sizeof(T);
+   // Inside where cl <= ix < cr - 1 and ct <= iy < cb - 1, ix and iy the
+   // truncated positions: cvttf gives 0x80000000 for NaN and for positions
+   // beyond the int range, which lies left of (above) every clip rectangle,
+   // as trunc_clip's INT_MIN and INT_MAX do.
+   const vec32 cl = set1_32(static_cast<uint32_t>(c.cl)), ct = set1_32(static_cast<uint32_t>(c.ct));
+   const vec32 cr = set1_32(static_cast<uint32_t>(c.cr - 1)), cb = set1_32(static_cast<uint32_t>(c.cb - 1));
+   const vecf scale = set1f(m + 1.0f);
+   const vec32 vm = set1_32(m);
+   const vec32 col = wide ? set1_32(colour) : spread_lanes16(set1_32(colour & 0xFFFF));
+   const vec32 spread_mask = set1_32(0x07E0F81F);
+   // A block's pixels in lanes 0-3 as the blend takes them, its result
+   // stored, and its result as the next block takes it.
+   const auto load_form = [](const T *t, const T *u) {
+      if constexpr (wide)
+         return load_block32(t, u);
+      else
+         return spread_lanes16(load_block16(t, u));
+   };
+   const auto blend_form = [col](vec32 a, vec32 w) {
+      if constexpr (wide)
+         return blend_lanes32(a, col, w);
+      else
+         return blend_spread_lanes16(a, col, w);
+   };
+   const auto store_form = [](T *t, T *u, vec32 r) {
+      if constexpr (wide)
+         store_block32(t, u, r);
+      else
+         store_block16(t, u, pack_lanes16(r));
+   };
+   const auto carry_form = [spread_mask](vec32 r) {
+      if constexpr (wide)
+         return r;
+      else
+         return and32(r, spread_mask);   // spread16(pack16(r))
+   };
+   // Whether two spans of two pixels at a and b share a byte.
+   const auto near = [](const T *a, const T *b) {
+      return reinterpret_cast<uintptr_t>(a) - reinterpret_cast<uintptr_t>(b) + (2 * px - 1) < 4 * px - 1;
+   };
+
+   uint32_t ix[lanes32], iy[lanes32], inside[lanes32];
+   float tail_x[lanes32] = {}, tail_y[lanes32] = {};
+   // w[0..3] the weights, one splat a lane; the vectors above them hold
+   // whatever the last transpose left, which reaches only lanes above 3.
+   vec32 w[lanes32];
+   for (int i = 0; i < lanes32; i++)
+      w[i] = set1_32(0);
+   T *tops[line_batch], *bottoms[line_batch];
+   vec32 weights[line_batch];
+
+   for (int from = 0; from < n; from += line_batch) {
+      // ---- the batch's splats in lanes, up to the first refused
+      const int to = n - from < line_batch ? n : from + line_batch;
+      int count = to - from;
+      for (int i = 0; i < count; i += lanes32) {
+         int k = count - i < lanes32 ? count - i : lanes32;
+         const float *gx = xs + from + i, *gy = ys + from + i;
+         if (k < lanes32) {   // the last positions, short of a vector
+            for (int j = 0; j < k; j++) {
+               tail_x[j] = gx[j];
+               tail_y[j] = gy[j];
+            }
+            gx = tail_x;
+            gy = tail_y;
+         }
+         const vecf x = loadf(gx), y = loadf(gy);
+         const vec32 jx = cvttf(x), jy = cvttf(y);
+         const vec32 in = clear32(and32(cmpgt32(cr, jx), cmpgt32(cb, jy)), or32(cmpgt32(cl, jx), cmpgt32(ct, jy)));
+         if (k < lanes32 || any32(xor32(in, set1_32(~0u)))) {
+            store32(inside, in);
+            for (int j = 0; j < k; j++)
+               if (inside[j] == 0) {
+                  k = j;
+                  count = i + j;
+                  break;
+               }
+         }
+         // The fractions (where the test passes |x| < 2^31, and a product
+         // x * 256 beyond the int range is a multiple of 256, whose low bits
+         // cvttf's 0x80000000 shares) and the weights ((m - fx) or fx) * ((m
+         // - fy) or fy) >> shift, m - f being f ^ m; both factors lie below
+         // 256 in the low half of their lane, so the 16-bit products are the
+         // lanes'.  They never exceed 254 (30), where scale8 (scale5) leaves
+         // a weight as it is.
+         const vec32 fx = and32(cvttf(mulf(x, scale)), vm), fy = and32(cvttf(mulf(y, scale)), vm);
+         const vec32 rx = xor32(fx, vm), ry = xor32(fy, vm);
+         const auto weight = [](vec32 a, vec32 b) { return srl32<shift>(as32(mullo16(as16(a), as16(b)))); };
+         // Lanes 0-3 of splat j's vector, after the transpose: top-left,
+         // top-right, bottom-left, bottom-right.
+         w[0] = weight(rx, ry);
+         w[1] = weight(fx, ry);
+         w[2] = weight(rx, fy);
+         w[3] = weight(fx, fy);
+         transpose32(w);
+         store32(ix, jx);
+         store32(iy, jy);
+         for (int j = 0; j < k; j++) {
+            const int bx = static_cast<int32_t>(ix[j]), by = static_cast<int32_t>(iy[j]);
+            tops[i + j] = row_of<T>(p, by) + bx;
+            bottoms[i + j] = row_of<T>(p, by + 1) + bx;
+            weights[i + j] = w[j];
+            // The batch's rows are fetched while the blocks before them
+            // are blended.
+            __builtin_prefetch(tops[i + j], 1);
+            __builtin_prefetch(bottoms[i + j], 1);
+         }
+         if (k < lanes32)
+            break;
+      }
+
+      // ---- the blocks, in order
+      vec32 before = set1_32(0), next = set1_32(0);
+      const T *bt = nullptr, *bu = nullptr;   // the block before's rows, when it is carried
+      if (count > 0)
+         next = load_form(tops[0], bottoms[0]);
+      for (int j = 0; j < count; j++) {
+         T *const t = tops[j], *const u = bottoms[j];
+         const intptr_t rows = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(u) - reinterpret_cast<uintptr_t>(t));
+         const bool plain = (rows % px) == 0 && (rows >= 3 * px || rows <= -3 * px);
+         vec32 a = next;   // loaded before the block before was stored
+         if (bt) {
+            const intptr_t d = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(t) - reinterpret_cast<uintptr_t>(bt));
+            const intptr_t rows_before = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(bu) -
+                                                               reinterpret_cast<uintptr_t>(bt));
+            if (plain && rows == rows_before && d % px == 0) {
+               // dy = 0 where |d| <= s, 1 where |d - P| <= s, -1 where
+               // |d + P| <= s (at most one, |P| being 3s or more).
+               const uintptr_t q0 = static_cast<uintptr_t>(d + px), q1 = static_cast<uintptr_t>(d - rows + px),
+                               q2 = static_cast<uintptr_t>(d + rows + px);
+               const int k = q0 <= 2 * px   ? 3 + static_cast<int>(q0 / px)
+                             : q1 <= 2 * px ? 6 + static_cast<int>(q1 / px)
+                             : q2 <= 2 * px ? static_cast<int>(q2 / px)
+                                            : 9;
+               a = select32(load32(carry.taken[k]), permute4_32(before, load32(carry.from[k])), a);
+            } else if (near(t, bt) || near(t, bu) || near(u, bt) || near(u, bu)) {
+               a = load_form(t, u);
+            }
+         }
+         if (!plain) {
+            // Rows closer than three pixels, or odd: the block as splat_kernel
+            // blends it, and the next one loaded after it.
+            blend_block_lanes(t, u, col, weights[j]);
+            bt = nullptr;
+            if (j + 1 < count)
+               next = load_form(tops[j + 1], bottoms[j + 1]);
+            continue;
+         }
+         const vec32 r = blend_form(a, weights[j]);
+         if (j + 1 < count)
+            next = load_form(tops[j + 1], bottoms[j + 1]);
+         store_form(t, u, r);
+         before = carry_form(r);
+         bt = t;
+         bu = u;
+      }
+      if (count < to - from)
+         return from + count;
+   }
+   return n;
+}
+
 }   // namespace
 
 int sample_row16(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h, const float *xs,
@@ -699,6 +920,16 @@ void splat_blocks16(const splat_block *blocks, int n, uint32_t colour)
 void splat_blocks32(const splat_block *blocks, int n, uint32_t colour)
 {
    splat_kernel<uint32_t>(blocks, n, colour);
+}
+
+int line_splats16(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n, uint32_t colour)
+{
+   return line_kernel<uint16_t>(p, c, xs, ys, n, colour);
+}
+
+int line_splats32(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n, uint32_t colour)
+{
+   return line_kernel<uint32_t>(p, c, xs, ys, n, colour);
 }
 
 }   // namespace tubefx::SIMD_ISA

@@ -119,6 +119,15 @@ int sample_row32_simd(const picture &p, const wrap_side &w, const wrap_side &h, 
 bool splat_blocks16_simd(const splat_block *blocks, int n, uint32_t colour);
 bool splat_blocks32_simd(const splat_block *blocks, int n, uint32_t colour);
 
+// The splats of a line at (xs[i], ys[i]), i < n, in order, each as
+// core_splat16 / 32 draws it, up to the first that the clip test refuses:
+// returns how many were drawn before it (n when none is refused), or -1,
+// having drawn nothing, when no kernel path is in force.
+int line_splats16_simd(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
+                       uint32_t colour);
+int line_splats32_simd(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
+                       uint32_t colour);
+
 }   // namespace tubefx
 
 #endif
