@@ -417,91 +417,133 @@ int fade_row32(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint3
 // of lanes rows and lanes columns is loaded row by row, transposed to column
 // vectors, smeared column after column (left, the column before as smeared,
 // one lane a row) and transposed back.  smear_groups such blocks of
-// different rows go side by side, so that their chains overlap in time.
+// different rows go side by side, so that their chains overlap in time; the
+// last rows of a picture, 2 * lanes or fewer, go as two groups.  Each block
+// also asks for its rows' pixels smear_ahead bytes on, which the next blocks
+// read: the rows are read a vector at a time, more streams at once than the
+// CPU's own prefetching follows.  (The pixels are asked for with a low
+// locality, into the outer caches: the rows of a pass at a large pitch fall
+// into few sets of the first-level cache.)
 
 namespace {
 
-constexpr int smear_groups = 2;
+constexpr int smear_groups = 4;
+constexpr int smear_ahead = 128;
 
-// The block at column x of each group's rows; its columns before skip are
-// already smeared (loaded and stored back as they are).  first: the block at
-// column 0, whose column 0 starts the chains.
-template <class vec, int lanes, class Step, class T>
-inline void smear_block(T *const *rows, int x, int skip, bool first, vec *left, Step step)
+// The steps of a block: each group's columns from skip on smeared, left
+// the column before each, one step(left, pixel) a column.
+template <int groups, int lanes, class vec, class Step>
+inline void smear_steps(vec (&c)[groups][lanes], vec *left, int skip, const Step &step)
 {
-   vec c[smear_groups][lanes];
-   for (int g = 0; g < smear_groups; g++) {
-      for (int i = 0; i < lanes; i++)
-         c[g][i] = load_px(rows[g * lanes + i] + x);
-      if constexpr (sizeof(T) == 2)
-         transpose16(c[g]);
-      else
-         transpose32(c[g]);
-      if (first)
-         left[g] = c[g][0];
-   }
    for (int j = skip; j < lanes; j++)
-      for (int g = 0; g < smear_groups; g++) {
+      for (int g = 0; g < groups; g++) {
          left[g] = step(left[g], c[g][j]);
          c[g][j] = left[g];
       }
-   for (int g = 0; g < smear_groups; g++) {
-      if constexpr (sizeof(T) == 2)
-         transpose16(c[g]);
-      else
-         transpose32(c[g]);
+}
+
+template <class T, class vec>
+inline void transpose_px(vec *v)
+{
+   if constexpr (sizeof(T) == 2)
+      transpose16(v);
+   else
+      transpose32(v);
+}
+
+// The block at column x of each group's rows; its columns before skip are
+// already smeared (loaded and stored back as they are).  first: the block at
+// column 0, whose column 0 starts the chains.  ahead: the pixels on from x
+// to ask for, 0 for none.
+template <int groups, int lanes, class vec, class T, class Steps>
+inline void smear_block(T *const *rows, int x, int skip, bool first, int ahead, vec *left, const Steps &steps)
+{
+   vec c[groups][lanes];
+   for (int g = 0; g < groups; g++) {
+      for (int i = 0; i < lanes; i++) {
+         T *const r = rows[g * lanes + i] + x;
+         c[g][i] = load_px(r);
+         if (ahead > 0)
+            __builtin_prefetch(r + ahead, 1, 1);
+      }
+      transpose_px<T>(c[g]);
+      if (first)
+         left[g] = c[g][0];
+   }
+   steps(c, left, skip);
+   for (int g = 0; g < groups; g++) {
+      transpose_px<T>(c[g]);
       for (int i = 0; i < lanes; i++)
          store_px(rows[g * lanes + i] + x, c[g][i]);
    }
 }
 
-// Every row of h rows of w pixels (w >= lanes), smeared: the blocks from
-// column 0 on, and where w is not a whole number of blocks, a last block
-// ending at column w - 1 that skips the columns already done.  The last
-// group of rows repeats its last row where h runs out: a repeated row is
-// loaded, smeared and stored alike in every lane that holds it, before the
-// block's stores.
-template <class vec, int lanes, class T, class Step>
-int smear_kernel(const picture &p, Step step)
+// Rows y .. y + groups * lanes - 1 of p (w >= lanes), smeared: the blocks
+// from column 0 on, and where w is not a whole number of blocks, a last
+// block ending at column w - 1 that skips the columns already done.  Past h
+// the pass repeats the last row: a repeated row is loaded, smeared and
+// stored alike in every lane that holds it, before the block's stores.
+template <int groups, int lanes, class vec, class T, class Steps>
+void smear_pass(const picture &p, int y, const Steps &steps)
 {
-   constexpr int group = smear_groups * lanes;
+   constexpr int rows = groups * lanes;
+   constexpr int ahead = smear_ahead / static_cast<int>(sizeof(T));
    const int w = p.w, h = p.h;
-   if (w < lanes)
+   T *r[rows];
+   for (int i = 0; i < rows; i++)
+      r[i] = row_of<T>(p, i < h - y ? y + i : h - 1);
+   vec left[groups];
+   smear_block<groups, lanes>(r, 0, 1, true, lanes + ahead < w ? ahead : 0, left, steps);
+   int x = lanes;
+   for (; w - x >= lanes; x += lanes)
+      smear_block<groups, lanes>(r, x, 0, false, w - x > lanes + ahead ? ahead : 0, left, steps);
+   if (x < w)
+      smear_block<groups, lanes>(r, w - lanes, lanes - (w - x), false, 0, left, steps);
+}
+
+// Every row of p smeared, smear_groups groups of rows a pass.  steps(c, left,
+// skip) smears a block's columns, for blocks of any number of groups.
+template <int lanes, class vec, class T, class Steps>
+int smear_kernel(const picture &p, const Steps &steps)
+{
+   const int h = p.h;
+   if (p.w < lanes)
       return 0;
-   for (int y = 0; y < h; y += group) {
-      T *r[group];
-      for (int i = 0; i < group; i++)
-         r[i] = row_of<T>(p, y + i < h ? y + i : h - 1);
-      vec left[smear_groups];
-      smear_block<vec, lanes>(r, 0, 1, true, left, step);
-      int x = lanes;
-      for (; x + lanes <= w; x += lanes)
-         smear_block<vec, lanes>(r, x, 0, false, left, step);
-      if (x < w)
-         smear_block<vec, lanes>(r, w - lanes, lanes - (w - x), false, left, step);
+   int y = 0;
+   while (h - y > 2 * lanes) {
+      smear_pass<smear_groups, lanes, vec, T>(p, y, steps);
+      if (h - y <= smear_groups * lanes)
+         return h;
+      y += smear_groups * lanes;
    }
+   if (y < h)
+      smear_pass<2, lanes, vec, T>(p, y, steps);
    return h;
 }
 
 }   // namespace
 
 // smear_rows16: p(x) = blend16(p(x - 1), p(x)), s the scaled weight.  The
-// smear is a chain along the row, bound by the blend's latency, not its
-// count; the average chain's steps make that longer, so the smear keeps the
-// multiply form.
+// smear keeps the multiply form: the average chain's steps are fewer
+// operations but a longer chain, and measured slower here even with four
+// groups of rows in flight (docs/performance.md).
 int smear_rows16(const picture &p, uint32_t s)
 {
    const vec16 vs = set1_16(s), vs6 = set1_16(s << 6);
-   return smear_kernel<vec16, lanes16, uint16_t>(
-      p, [vs, vs6](vec16 left, vec16 p) { return blend_lanes16(left, p, vs, vs6); });
+   const auto steps = [vs, vs6](auto &c, vec16 *left, int skip) {
+      smear_steps(c, left, skip, [vs, vs6](vec16 l, vec16 q) { return blend_lanes16(l, q, vs, vs6); });
+   };
+   return smear_kernel<lanes16, vec16, uint16_t>(p, steps);
 }
 
 // smear_rows32: p(x) = blend32(p(x), p(x - 1)), s the scaled weight.
 int smear_rows32(const picture &p, uint32_t s)
 {
    const vec32 vs = set1_32(s);
-   return smear_kernel<vec32, lanes32, uint32_t>(
-      p, [vs](vec32 left, vec32 p) { return blend_lanes32(p, left, vs); });
+   const auto steps = [vs](auto &c, vec32 *left, int skip) {
+      smear_steps(c, left, skip, [vs](vec32 l, vec32 q) { return blend_lanes32(q, l, vs); });
+   };
+   return smear_kernel<lanes32, vec32, uint32_t>(p, steps);
 }
 
 // ---- sample_wrap_row16/32: lanes32 positions a step ---------------------------
