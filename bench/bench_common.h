@@ -5,8 +5,8 @@
 // Names: "<who>:<operation>/<w>x<h>", who being tubefx[<path>], the path's
 // name as TUBEFX_SIMD takes it (avx2, sse2, off for the plain loops, ...)
 // (our routines on that path: the Allegro 4 layer's under their names, the
-// core's own on views as mix16, mix32, tint32 and, for one call a sample or
-// a splat, sample_wrap16_calls, splat16_calls and their 32-bit twins), floor (a loop that moves or touches the same
+// core's own on views as mix16, mix32, tint32 and, for one call per sample or
+// per splat, sample_wrap16_calls, splat16_calls and their 32-bit twins), floor (a loop that moves or touches the same
 // bytes and does no other work), pixman, sdl2, sdl2_gfx, cairo, allegro or
 // demo.  tools/bench_report.py reads them.
 #ifndef TUBEFX_BENCH_COMMON_H

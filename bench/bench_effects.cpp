@@ -250,7 +250,7 @@ void register_core_all()
          px_counters);
 
       // The rotozoom of sample_wrap_row16/32 and the splats of splats16/32,
-      // one call a sample or a splat.
+      // one call per sample or per splat.
       const rotozoom rz = rotozoom_of();
       for (int depth : {16, 32})
          register_ours(

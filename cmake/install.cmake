@@ -1,19 +1,27 @@
 # Installation: the core and, when built, the Allegro 4 layer, each library
 # with its headers, pkg-config file and CMake targets of its own (so the core
-# installs without the layer), and the demo with its texture and the C
-# example (when built).
+# installs without the layer), the examples as source, and the demo with its
+# texture (when built).
 #
 #   lib/libtubefx-core.a                the core (libtubefx-core.so.0.1 with -DBUILD_SHARED_LIBS=ON)
 #   lib/libtubefx.a                     the Allegro 4 layer (libtubefx.so.0.1)
 #   include/tubefx/core.h               the core's header, no platform header needed
 #   include/tubefx/effects.h            #include <allegro.h>, then <tubefx/effects.h>
 #   include/tubefx/version.h            TUBEFX_VERSION_*, included by both
-#   bin/tube_demo, bin/tubefx_example
+#   bin/tube_demo
 #   share/tubefx/XMetal.pcx             the demo reads it from the current directory
+#   share/doc/tubefx/examples/          the examples' source, each a CMake project of its own
 #   lib/pkgconfig/tubefx-core.pc        pkg-config --cflags --libs tubefx-core (no Allegro)
 #   lib/pkgconfig/tubefx.pc             pkg-config --cflags --libs tubefx (requires allegro, tubefx-core)
 #   lib/cmake/tubefx/                   find_package(tubefx [COMPONENTS core effects]),
 #                                       targets tubefx::core and tubefx::effects
+#   share/doc/tubefx/effects.md         the reference (tubefx(3) names it), with the
+#                                       pictures and the page it links to
+#
+# Each file's COMPONENT is the Debian package it goes in (cmake/package.cmake):
+# a shared library in the runtime package named from its soname
+# (libtubefx-core0.1 for libtubefx-core.so.0.1), the rest of a library in
+# its -dev package.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -23,25 +31,42 @@ set(TUBEFX_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/tubefx)
 # The layer's refers to tubefx::core, which the package's config file loads
 # first.
 set(tubefx_components core)
-install(TARGETS tubefx_core EXPORT tubefx-core-targets COMPONENT libtubefx-core-dev
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-        FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+get_target_property(tubefx_soversion tubefx_core SOVERSION)
+set(tubefx_core_runtime libtubefx-core${tubefx_soversion})
+set(tubefx_layer_runtime libtubefx${tubefx_soversion})
+# tubefx_install_library(<target> <export> <runtime package> <-dev package>)
+function(tubefx_install_library target export runtime dev)
+  install(TARGETS ${target} EXPORT ${export}
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${dev}
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${runtime} NAMELINK_COMPONENT ${dev}
+                  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${runtime}
+          FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT ${dev}
+          INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+endfunction()
+tubefx_install_library(tubefx_core tubefx-core-targets ${tubefx_core_runtime} libtubefx-core-dev)
 if(TARGET effects)
   list(APPEND tubefx_components effects)
-  install(TARGETS effects EXPORT tubefx-effects-targets COMPONENT libtubefx-dev
-          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-          FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-          INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  tubefx_install_library(effects tubefx-effects-targets ${tubefx_layer_runtime} libtubefx-dev)
 endif()
 if(TARGET tube_demo)
   install(TARGETS tube_demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tube-demo)
   install(FILES ${PROJECT_BINARY_DIR}/XMetal.pcx DESTINATION ${CMAKE_INSTALL_DATADIR}/tubefx COMPONENT tube-demo)
-  install(TARGETS tubefx_example RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT examples)
+endif()
+
+# The examples, as source to read and build against the install (cmake -S
+# <prefix>/share/doc/tubefx/examples/sdl2 ...), not as programs: they show
+# how to use the libraries, and a program in bin/ should be one to run.
+# The core's (sdl2, allegro5, bands and the common/ they share) and, with
+# the layer, the Allegro 4 one (CMakeLists.txt and tubefx_example.c at the
+# top).  cmake/package.cmake puts the same files in the -dev packages.
+set(TUBEFX_CORE_EXAMPLES ${PROJECT_SOURCE_DIR}/examples/sdl2 ${PROJECT_SOURCE_DIR}/examples/allegro5
+    ${PROJECT_SOURCE_DIR}/examples/bands ${PROJECT_SOURCE_DIR}/examples/common)
+set(TUBEFX_LAYER_EXAMPLES ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt
+    ${PROJECT_SOURCE_DIR}/examples/tubefx_example.c)
+install(DIRECTORY ${TUBEFX_CORE_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT examples)
+if(TARGET effects)
+  install(FILES ${TUBEFX_LAYER_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT examples)
 endif()
 
 # pkg-config: the prefix is found from the .pc file's own place, so the
@@ -86,3 +111,11 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/tubefxConfigVersion.cmake
                                  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/tubefxConfig.cmake ${PROJECT_BINARY_DIR}/tubefxConfigVersion.cmake
         DESTINATION ${TUBEFX_CMAKEDIR} COMPONENT libtubefx-core-dev)
+
+# The reference, and the pictures and the page it links to, so that every
+# link of the installed page leads somewhere.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/effects.md ${PROJECT_SOURCE_DIR}/docs/performance.md
+              ${PROJECT_SOURCE_DIR}/docs/performance.png ${PROJECT_SOURCE_DIR}/docs/web.png
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT libtubefx-core-dev)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/gallery/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/gallery
+        COMPONENT libtubefx-core-dev FILES_MATCHING PATTERN "*.png")

@@ -3,12 +3,16 @@
  * pulses toward a colour, a four-corner crossfade that sweeps between the
  * image and a pattern, and a fountain of sub-pixel splats.
  *
- *   tubefx_example [image.pcx]      (default XMetal.pcx; any key ends it)
+ *   tubefx_example [IMAGE.pcx]      (default XMetal.pcx; any key ends it)
+ *   tubefx_example --help
  *
- * Without the image a made-up pattern stands in for it.  A key in the
- * window, a key typed on its terminal or any byte down a pipe on its
- * standard input ends it, and so does the window's close button; end of
- * file on standard input (</dev/null) does not.
+ * Without the image a made-up pattern stands in for it (the demo's texture,
+ * <prefix>/share/tubefx/XMetal.pcx where the demo is installed, is one to
+ * name).  A key in the window, a key typed on its terminal or any byte down
+ * a pipe on its standard input ends it, and so does the window's close
+ * button; end of file on standard input (</dev/null) does not.  Ctrl-C and
+ * SIGTERM, SIGHUP and SIGQUIT end it quietly, by the signal, with the
+ * terminal restored.
  */
 #define _XOPEN_SOURCE 700   /* termios, sigaction and poll under -std=c99 */
 
@@ -21,6 +25,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -49,7 +54,6 @@ static void close_button(void)
  * that end the program; a background job leaves it alone. */
 static const int caught_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 #define CAUGHT_SIGNALS (int)(sizeof caught_signals / sizeof caught_signals[0])
-static struct sigaction previous_actions[CAUGHT_SIGNALS];
 static struct termios saved_termios;
 static volatile sig_atomic_t termios_changed = 0;
 static int stdin_open = 1;
@@ -68,16 +72,13 @@ static void restore_terminal(void)
    }
 }
 
-/* The terminal back, then the library's handler (which closes the window
- * and ends the program) or the signal's default action. */
+/* The terminal back, then the signal's default action, which ends the
+ * program by the signal (a shell shows 128 + the signal).  Not the
+ * library's own handler, which prints "Shutting down Allegro due to
+ * signal"; the window goes with the program's connection to the display. */
 static void on_signal(int sig)
 {
-   int i;
    restore_terminal();
-   for (i = 0; i < CAUGHT_SIGNALS; i++)
-      if (caught_signals[i] == sig && !(previous_actions[i].sa_flags & SA_SIGINFO) &&
-          previous_actions[i].sa_handler != SIG_DFL && previous_actions[i].sa_handler != SIG_IGN)
-         previous_actions[i].sa_handler(sig);
    signal(sig, SIG_DFL);
    raise(sig);
 }
@@ -87,13 +88,13 @@ static void start_terminal_keys(void)
    struct termios raw;
    int i;
    for (i = 0; i < CAUGHT_SIGNALS; i++) {
-      struct sigaction action;
+      struct sigaction action, previous;
       action.sa_handler = on_signal;
       action.sa_flags = SA_NODEFER;
       sigemptyset(&action.sa_mask);
-      sigaction(caught_signals[i], &action, &previous_actions[i]);
-      if (!(previous_actions[i].sa_flags & SA_SIGINFO) && previous_actions[i].sa_handler == SIG_IGN)
-         sigaction(caught_signals[i], &previous_actions[i], NULL);   /* ignored stays ignored */
+      sigaction(caught_signals[i], &action, &previous);
+      if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN)
+         sigaction(caught_signals[i], &previous, NULL);   /* ignored stays ignored */
    }
    if (!isatty(STDIN_FILENO) || !in_foreground() || tcgetattr(STDIN_FILENO, &saved_termios) != 0)
       return;
@@ -122,19 +123,13 @@ static int terminal_key(void)
    return n == 1;
 }
 
-/* The toolkit's 16-bit pixels are 5-6-5. */
-static int rgb16(int r, int g, int b)
-{
-   return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
-}
-
 static void make_pattern(BITMAP *bmp)
 {
    int x, y;
    for (y = 0; y < bmp->h; y++)
       for (x = 0; x < bmp->w; x++) {
          int check = ((x >> 4) ^ (y >> 4)) & 1;
-         putpixel(bmp, x, y, rgb16(check ? 40 + x / 2 : 200, 60 + y / 2, check ? 160 : 40 + x / 3));
+         putpixel(bmp, x, y, tubefx_rgb16(check ? 40 + x / 2 : 200, 60 + y / 2, check ? 160 : 40 + x / 3));
       }
 }
 
@@ -143,12 +138,12 @@ static void make_gradient(BITMAP *bmp)
    int x, y;
    for (y = 0; y < bmp->h; y++)
       for (x = 0; x < bmp->w; x++)
-         putpixel(bmp, x, y, rgb16(x * 255 / bmp->w, y * 255 / bmp->h, 255 - x * 255 / bmp->w));
+         putpixel(bmp, x, y, tubefx_rgb16(x * 255 / bmp->w, y * 255 / bmp->h, 255 - x * 255 / bmp->w));
 }
 
 struct particle {
    float x, y, vx, vy;
-   int colour;
+   uint16_t colour;
 };
 
 static void launch(struct particle *p)
@@ -157,7 +152,7 @@ static void launch(struct particle *p)
    p->y = PANEL_H - 10;
    p->vx = (float)(rand() % 2001 - 1000) / 1000.0f;
    p->vy = -2.0f - (float)(rand() % 1000) / 500.0f;
-   p->colour = rgb16(255, 160 + rand() % 96, 64 + rand() % 192);
+   p->colour = tubefx_rgb16(255, 160 + rand() % 96, 64 + rand() % 192);
 }
 
 /* Trail: the last frame faded by 22/32 toward black, then new lines on top. */
@@ -172,20 +167,55 @@ static void draw_trail(BITMAP *prev, BITMAP *cur, int t)
       float cx = PANEL_W / 2.0f, cy = PANEL_H / 2.0f;
       float x1 = cx + cosf(a) * 15.0f, y1 = cy + sinf(a) * 15.0f;
       float x2 = cx + cosf(a) * r * 1.6f, y2 = cy + sinf(a) * r;
-      uint16_t colour = (uint16_t)rgb16(140 + 20 * i, 255 - 25 * i, 255);
+      uint16_t colour = tubefx_rgb16(140 + 20 * i, 255 - 25 * i, 255);
       /* Two lines half a pixel apart make one a little bolder. */
       aa_line16(cur, x1, y1, x2, y2, colour);
       aa_line16(cur, x1 + 0.5f, y1 + 0.5f, x2 + 0.5f, y2 + 0.5f, colour);
    }
 }
 
+static void usage(void)
+{
+   fputs("Usage: tubefx_example [IMAGE.pcx]\n"
+         "Shows four effects of the tubefx Allegro 4 layer live in a 640x400 window: a motion\n"
+         "trail behind anti-aliased lines, a tint, a four-corner crossfade between the image\n"
+         "and a pattern, and sub-pixel splats.  IMAGE.pcx is XMetal.pcx in the current\n"
+         "directory unless named; without it a made-up pattern stands in.  Any key ends it.\n"
+         "\n"
+         "  --help  print this and exit\n",
+         stdout);
+}
+
 int main(int argc, char **argv)
 {
-   const char *image_file = argc > 1 ? argv[1] : "XMetal.pcx";
+   const char *image_file = "XMetal.pcx";
    BITMAP *image, *pattern, *trail[2], *tinted, *faded, *sparks;
    PALETTE palette;
    struct particle particles[PARTICLES];
    int t = 0, shown = -1, i;
+
+   /* "--" ends the options, so that a file named like one can be given. */
+   for (i = 1; i < argc; i++) {
+      const char *arg = argv[i];
+      if (strcmp(arg, "--help") == 0) {
+         usage();
+         return 0;
+      }
+      if (strcmp(arg, "--") == 0) {
+         if (++i == argc)
+            break;
+         arg = argv[i];
+      } else if (arg[0] == '-' && arg[1] != '\0') {
+         fprintf(stderr, "tubefx_example: unknown option '%s'\nTry 'tubefx_example --help'.\n", arg);
+         return 2;
+      }
+      if (i + 1 < argc) {
+         fprintf(stderr, "tubefx_example: one image at most ('%s' and '%s')\nTry 'tubefx_example --help'.\n",
+                 arg, argv[i + 1]);
+         return 2;
+      }
+      image_file = arg;
+   }
 
    if (allegro_init() != 0) {
       fprintf(stderr, "tubefx_example: cannot start Allegro: %s\n",
@@ -242,7 +272,7 @@ int main(int argc, char **argv)
 
          draw_trail(trail[t & 1], trail[(t + 1) & 1], t);
 
-         tint16(image, tinted, (t / 200) & 1 ? rgb16(0, 64, 255) : rgb16(255, 40, 0), level);
+         tint16(image, tinted, (t / 200) & 1 ? tubefx_rgb16(0, 64, 255) : tubefx_rgb16(255, 40, 0), level);
 
          corner_fade16(faded, image, pattern, sweep, 256 - sweep, sweep, 256 - sweep);
 
@@ -252,7 +282,7 @@ int main(int argc, char **argv)
             p->x += p->vx;
             p->y += p->vy;
             p->vy += 0.03f;
-            if (splat16(sparks, p->x, p->y, (uint16_t)p->colour) != 0 && p->vy > 0.0f)
+            if (splat16(sparks, p->x, p->y, p->colour) != 0 && p->vy > 0.0f)
                launch(p);
          }
          t++;
@@ -262,9 +292,9 @@ int main(int argc, char **argv)
          continue;
       }
       shown = t;
-      textout_ex(trail[t & 1], font, "trail_blend16 + aa_line16", 4, 4, rgb16(255, 255, 255), -1);
-      textout_ex(tinted, font, "tint16", 4, 4, rgb16(255, 255, 255), -1);
-      textout_ex(faded, font, "corner_fade16", 4, 4, rgb16(255, 255, 255), -1);
+      textout_ex(trail[t & 1], font, "trail_blend16 + aa_line16", 4, 4, tubefx_rgb16(255, 255, 255), -1);
+      textout_ex(tinted, font, "tint16", 4, 4, tubefx_rgb16(255, 255, 255), -1);
+      textout_ex(faded, font, "corner_fade16", 4, 4, tubefx_rgb16(255, 255, 255), -1);
       blit(trail[t & 1], screen, 0, 0, 0, 0, PANEL_W, PANEL_H);
       blit(tinted, screen, 0, 0, PANEL_W, 0, PANEL_W, PANEL_H);
       blit(faded, screen, 0, 0, 0, PANEL_H, PANEL_W, PANEL_H);

@@ -3,8 +3,8 @@
 # would do:
 #   - manual pages gzip'd (gzip -9n: no name, no time stamp), links to them
 #     pointed at the .gz;
-#   - programs (already stripped by CPACK_STRIP_FILES) without the compiler's
-#     comments and notes;
+#   - programs and shared libraries (already stripped by CPACK_STRIP_FILES)
+#     without the compiler's comments and notes;
 #   - static archives without debug sections, comments and notes, members in
 #     a fixed order with no time stamps (the objects' symbols stay: a program
 #     links with them).
@@ -35,10 +35,14 @@ foreach(page IN LISTS pages)
 endforeach()
 
 set(programs ${staged})
-list(FILTER programs INCLUDE REGEX "/s?bin/[^/]+$")
+list(FILTER programs INCLUDE REGEX "(/s?bin/[^/]+|/lib/.+\\.so(\\.[0-9]+)*)$")
 foreach(program IN LISTS programs)
+  # (A -dev package's link to its library points into another package's tree.)
+  if(IS_SYMLINK "${program}")
+    continue()
+  endif()
   file(READ "${program}" magic LIMIT 4 HEX)
-  if(NOT IS_SYMLINK "${program}" AND magic STREQUAL "7f454c46")
+  if(magic STREQUAL "7f454c46")
     execute_process(COMMAND strip --remove-section=.comment --remove-section=.note "${program}"
                     RESULT_VARIABLE failed)
     if(failed)

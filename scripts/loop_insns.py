@@ -10,7 +10,7 @@ the function, the body's address range, its instruction count, how many of
 them load, store and multiply, and whether another loop lies inside it
 (only innermost loops carry the per-pixel work), and how many bytes one pass
 of it stores (aarch64 stores, and x86 vector and integer moves to memory):
-divided by the pixel size, the pixels a pass does, so that count / pixels is
+divided by the pixel size, the pixels per pass, so that count / pixels is
 the instructions per pixel.  --inner leaves the outer loops out.  A kernel
 with a loop for each weight (the 16-bit blend's average chains) shows one
 innermost loop a weight; with --inner the last constants set before each
@@ -117,7 +117,7 @@ def main():
                           for _, op, a in insns[max(0, j - 40):j] if op in ("movabs", "movi")]
                 weight = f" after {' '.join(consts[-4:])}" if consts else ""
                 print(f"{name[:60]:60} {body[0][0]:6x}-{body[-1][0]:6x} {len(body):4} insns"
-                      f" (ld {loads}, st {stores}, mul {muls}), stores {written:2} bytes a pass"
+                      f" (ld {loads}, st {stores}, mul {muls}), stores {written:2} bytes per pass"
                       f"{' outer' if inner else ''}{weight if args.inner else ''}")
 
 

@@ -19,7 +19,7 @@
 #
 # The whole output goes to build-logs/test.log (each step's also to
 # build-logs/<step>.log, CTest's results to build-logs/<step>.xml); the
-# terminal gets a line a step, the end of a failed step's output, and a
+# terminal gets a line per step, the end of a failed step's output, and a
 # summary: each step's passed, failed and skipped tests, with each skipped
 # test's reason, and a last line "N passed, N failed".  Exits non-zero when
 # any step failed.

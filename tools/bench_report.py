@@ -92,10 +92,10 @@ CORE_WHAT = {
     "mix16": "tubefx_mix16 on views, in place, weight 22",
     "mix32": "tubefx_mix32 on views, in place, weight 176",
     "tint32": "tubefx_tint32 on a view, in place",
-    "sample_wrap16_calls": "a loop of tubefx_sample_wrap16, one call a pixel (the rotozoom)",
-    "sample_wrap32_calls": "a loop of tubefx_sample_wrap32, one call a pixel (the rotozoom)",
-    "splat16_calls": "a loop of tubefx_splat16, one call a splat",
-    "splat32_calls": "a loop of tubefx_splat32, one call a splat",
+    "sample_wrap16_calls": "a loop of tubefx_sample_wrap16, one call per pixel (the rotozoom)",
+    "sample_wrap32_calls": "a loop of tubefx_sample_wrap32, one call per pixel (the rotozoom)",
+    "splat16_calls": "a loop of tubefx_splat16, one call per splat",
+    "splat32_calls": "a loop of tubefx_splat32, one call per splat",
 }
 
 # What each benchmark is, for the tables.

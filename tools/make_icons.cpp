@@ -186,7 +186,7 @@ bool png_file(const rgba_image &img, std::vector<uint8_t> &png)
    std::vector<uint8_t> ihdr;
    put_u32(ihdr, uint32_t(img.w));
    put_u32(ihdr, uint32_t(img.h));
-   ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});   // 8 bits a channel, RGBA, deflate, adaptive filters, no interlace
+   ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});   // 8 bits per channel, RGBA, deflate, adaptive filters, no interlace
    put_chunk(png, "IHDR", ihdr);
    put_chunk(png, "IDAT", packed);
    put_chunk(png, "IEND", {});

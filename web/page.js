@@ -1,8 +1,9 @@
 // The page: one panel per routine and depth of the tubefx core.  The
 // WebAssembly module (recipe.cpp with the core) computes every picture;
 // this file builds the panels from the module's description of them, runs
-// the frames at the display's rate, times the calls and passes the pen
-// strokes on.  window.tubefx_test lets a test drive it (tests/install/web/).
+// the frames at the display's rate and passes the pen strokes on.  The time
+// per call is measured in a worker (timer.js), whose figures this file
+// shows.  window.tubefx_test lets a test drive it (tests/install/web/).
 'use strict';
 
 (function () {
@@ -11,13 +12,30 @@
   const status = document.getElementById('status');
   const message = document.getElementById('message');
 
-  function say(text) {
-    message.textContent = text;
+  // A message in place of the panels: text, and [code] for a command.
+  function say(...parts) {
+    message.replaceChildren(...parts.map((p) => {
+      if (typeof p === 'string') return p;
+      const c = document.createElement('code');
+      c.textContent = p[0];
+      return c;
+    }));
     message.hidden = false;
     status.textContent = '';
   }
 
-  const test = (window.tubefx_test = { ready: false, failed: '' });
+  const test = (window.tubefx_test = { ready: false, failed: '', all_times_at: null });
+
+  // Opened from disk, the browser would refuse to fetch the module and the
+  // texture ("Failed to fetch"): say how to serve it instead.
+  if (location.protocol === 'file:') {
+    say('This page must be served over HTTP: opened from disk, the browser does not let it load its ' +
+        'WebAssembly module and texture. In the tubefx source tree, run ', ['scripts/web.sh'], ' (or ',
+        ['scripts/web.sh PORT'], '): it builds the page and serves it on ', ['http://127.0.0.1:8000/'],
+        ' (or that port); then open the address it prints.');
+    test.failed = 'opened from disk';
+    return;
+  }
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     say('This page runs the tubefx core as WebAssembly, and this browser has no WebAssembly ' +
@@ -29,7 +47,7 @@
   let M = null;                // the module
   const panels = [];           // in the module's order
   const by_name = new Map();
-  let running = false, next_timed = 0, image = null;
+  let running = false, image = null, timer = null;
 
   function el(tag, cls, text) {
     const e = document.createElement(tag);
@@ -68,6 +86,10 @@
     return us.toFixed(us < 10 ? 2 : us < 100 ? 1 : 0) + ' µs';
   }
 
+  function format_ms(ms) {
+    return ms < 1 ? format_us(ms * 1000) : (ms < 10 ? ms.toFixed(1) : ms.toFixed(0)) + ' ms';
+  }
+
   // ---- drawing and timing ---------------------------------------------------
 
   // The panel's picture onto its canvas: the module writes its RGBA bytes,
@@ -85,8 +107,8 @@
     paint(panel);
   }
 
-  // Milliseconds for `calls` calls of the panel's routine (performance.now()
-  // moves in steps as coarse as 0.1 ms: batches of many calls).
+  // Milliseconds for `calls` calls of the panel's routine, timed here (the
+  // test's speed table; the page's own figures come from the worker).
   function batch_ms(panel, calls) {
     M._web_prepare(panel.index);
     const t0 = performance.now();
@@ -94,33 +116,75 @@
     return performance.now() - t0;
   }
 
-  // One batch of the panel's calls, sized to take 2 to 8 ms; the shown time
-  // is the median of the last 15.
-  function time_once(panel) {
-    const calls = panel.calls;
-    const ms = batch_ms(panel, calls);
-    if (ms < 2) {
-      panel.calls = Math.min(calls * (ms < 0.3 ? 8 : 2), 1 << 24);
+  // The worker's figures onto the panels.
+  function start_timer(rgba) {
+    const clock = document.getElementById('clock');
+    const fail = (why) => {
+      for (const panel of panels) {
+        panel.time.textContent = 'not measured';
+        panel.time.title = why;
+      }
+      clock.textContent = 'The times per call could not be measured: ' + why;
+      test.timer_failed = why;
+      console.error('timer.js: ' + why);
+    };
+    try {
+      timer = new Worker('timer.js');
+    } catch (e) {
+      fail(String(e.message || e));
       return;
     }
-    if (ms > 8 && calls > 1) panel.calls = Math.max(1, Math.floor(calls / 2));
-    panel.samples.push((ms * 1000) / calls);
-    if (panel.samples.length > 15) panel.samples.shift();
-    panel.time.textContent = format_us(median(panel.samples));
+    timer.onerror = (e) => {
+      e.preventDefault();
+      fail(e.message || 'the worker stopped');
+    };
+    timer.onmessage = (e) => {
+      const m = e.data;
+      if (m.error) {
+        fail(m.error);
+      } else if (m.step !== undefined) {
+        test.clock = { step: m.step, target: m.target };
+        // Two figures are enough (0.1 ms, not 0.0999999).
+        const round = (ms) => Number(ms.toPrecision(2));
+        clock.textContent = 'Times per call are measured in a worker beside the page: each the median of ' +
+          'its last five batches of calls, a batch at least 100 steps of this browser\'s clock long (it steps ' +
+          'by ' + format_ms(round(m.step)) + ' here), so ' + format_ms(round(m.target)) + ' or more. ' +
+          '"≈" marks a first figure, from a batch of 4 steps.';
+      } else {
+        const panel = panels[m.panel];
+        panel.figure = m;
+        panel.time.textContent = (m.rough ? '≈ ' : '') + format_us(m.us);
+        panel.time.title = m.rough ? 'a first figure, from ' + m.calls + ' calls in ' + format_ms(m.ms)
+                                   : 'the last batch: ' + m.calls + ' calls in ' + format_ms(m.ms);
+        if (test.all_times_at === null && panels.every((p) => p.figure)) test.all_times_at = performance.now();
+      }
+    };
+    // window.tubefx_test_clock, set by a test before the page loads: the
+    // worker's clock rounded down to steps of that many milliseconds.
+    timer.postMessage({ start: rgba, coarse: Number(window.tubefx_test_clock) || 0 });
+    document.addEventListener('visibilitychange', pause_timer);
+  }
+
+  function pause_timer() {
+    if (timer) timer.postMessage({ pause: !running || document.hidden });
   }
 
   function tick() {
     if (!running) return;
     for (const panel of panels) if (panel.visible) draw(panel);
-    time_once(panels[next_timed]);
-    next_timed = (next_timed + 1) % panels.length;
     requestAnimationFrame(tick);
   }
 
   function start() {
     if (running) return;
     running = true;
+    pause_timer();
     requestAnimationFrame(tick);
+  }
+
+  function stop() {
+    running = false;
+    pause_timer();
   }
 
   // ---- the pen --------------------------------------------------------------
@@ -167,8 +231,10 @@
 
   // ---- the panels -----------------------------------------------------------
 
-  function reset(panel) {
-    M._web_reset(panel.index);
+  // The panel's picture as it starts (the pen panels with their first
+  // drawing), or, with `bare`, a pen panel cleared to the bare texture.
+  function reset(panel, bare) {
+    (bare ? M._web_clear : M._web_reset)(panel.index);
     panel.trace = [];
     panel.pointer = null;
     paint(panel);
@@ -182,12 +248,23 @@
     }
   }
 
-  function build_panel(index, row) {
+  function button(text, title, action) {
+    const b = el('button', '', text);
+    b.type = 'button';
+    b.title = title;
+    b.addEventListener('click', action);
+    return b;
+  }
+
+  // A panel: its heading, the routine's note, the canvas and, below it or
+  // beside it where the panel is wide (page.css), the sliders and the time.
+  function build_panel(index) {
     const name = str(M._web_panel_name(index)), depth = M._web_panel_depth(index);
     const box = el('article', 'panel');
     box.id = 'panel-' + name;
     box.dataset.panel = name;
     box.dataset.call = str(M._web_panel_call(index));
+    const layout = el('div', 'layout');
     const h3 = el('h3');
     h3.append(el('code', '', str(M._web_panel_routine(index))),
               el('span', '', depth === 16 ? '16-bit, 5-6-5' : '32-bit, 8-8-8'));
@@ -197,28 +274,33 @@
     const panel = {
       index, name, depth, box, canvas,
       ctx: canvas.getContext('2d', { alpha: false }),
-      inputs: [], swatch: null, time: el('b', '', '…'),
-      calls: 1, samples: [], visible: true, trace: [], pointer: null,
+      inputs: [], swatch: null, time: el('b', '', '…'), figure: null,
+      visible: true, trace: [], pointer: null,
     };
+    const controls = el('div', 'controls');
     const inputs = el('div', 'inputs');
     for (let i = 0; i < M._web_inputs(index); i++) {
       const input_name = str(M._web_input_name(index, i));
+      const min = M._web_input_min(index, i), max = M._web_input_max(index, i);
       const slider = el('input');
       slider.type = 'range';
-      slider.min = String(M._web_input_min(index, i));
-      slider.max = String(M._web_input_max(index, i));
+      slider.min = String(min);
+      slider.max = String(max);
       slider.value = String(M._web_get(index, i));
       slider.id = name + '-' + input_name;
       const label = el('label', '', input_name.replace('_', ' '));
       label.htmlFor = slider.id;
       const input = { index: i, name: input_name, slider, out: el('output') };
+      input.out.htmlFor = slider.id;
+      const value = el('span', 'value');
+      value.append(input.out, ' ', el('span', 'range', '(' + min + '–' + max + ')'));
       slider.addEventListener('input', () => {
         M._web_set(index, i, Number(slider.value));
-        panel.samples = [];
+        if (timer) timer.postMessage({ set: [index, i, M._web_get(index, i)] });
         show_input(panel, input);
       });
       panel.inputs.push(input);
-      inputs.append(label, slider, input.out);
+      inputs.append(label, slider, value);
     }
     const foot = el('div', 'foot');
     const time = el('p', 'time');
@@ -231,37 +313,32 @@
     }
     if (M._web_panel_pen(index)) {
       listen_to_pen(panel);
-      const clear = el('button', '', 'clear');
-      clear.addEventListener('click', () => reset(panel));
-      foot.append(clear);
+      const buttons = el('span', 'buttons');
+      buttons.append(button('clear', 'back to the bare texture', () => reset(panel, true)),
+                     button('reset', 'back to the first drawing', () => reset(panel, false)));
+      foot.append(buttons);
     }
-    box.append(h3, canvas, inputs, foot);
-    row.append(box);
+    controls.append(inputs, foot);
+    layout.append(h3, el('p', 'note', str(M._web_panel_note(index))), canvas, controls);
+    box.append(layout);
     for (const input of panel.inputs) show_input(panel, input);
     return panel;
   }
 
+  // Every panel in one grid, after the page's heading: as many columns as
+  // the width holds (page.css).
   function build() {
     const main = document.getElementById('panels');
-    const rows = new Map();
     for (let p = 0; p < M._web_panels(); p++) {
-      const group = str(M._web_panel_name(p)).replace(/(16|32)$/, '');
-      if (!rows.has(group)) {
-        const section = el('section', 'routine');
-        section.append(el('h2', '', group.replace('_', ' ')), el('p', '', str(M._web_panel_note(p))));
-        const row = el('div', 'row');
-        section.append(row);
-        main.append(section);
-        rows.set(group, row);
-      }
-      const panel = build_panel(p, rows.get(group));
+      const panel = build_panel(p);
+      main.append(panel.box);
       panels.push(panel);
       by_name.set(panel.name, panel);
       paint(panel);
     }
     if ('IntersectionObserver' in window) {
       const seen = new IntersectionObserver((entries) => {
-        for (const e of entries) by_name.get(e.target.parentNode.dataset.panel).visible = e.isIntersecting;
+        for (const e of entries) by_name.get(e.target.closest('.panel').dataset.panel).visible = e.isIntersecting;
       });
       for (const panel of panels) seen.observe(panel.canvas);
     }
@@ -279,7 +356,7 @@
     panels: () => panels.map((p) => p.name),
     inputs: (name) => get(name).inputs.map((i) => i.name),
     // Stops the frames and the timing (a test then draws with frame()).
-    stop: () => { running = false; },
+    stop,
     start,
     // Sets an input through its slider, as a person would; returns the value
     // the panel took (the slider's range clamps).
@@ -295,11 +372,14 @@
       const panel = get(name);
       M._web_defaults(panel.index);
       for (const input of panel.inputs) {
-        input.slider.value = String(M._web_get(panel.index, input.index));
+        const value = M._web_get(panel.index, input.index);
+        input.slider.value = String(value);
         show_input(panel, input);
+        if (timer) timer.postMessage({ set: [panel.index, input.index, value] });
       }
     },
-    reset: (name) => reset(get(name)),
+    reset: (name) => reset(get(name), false),
+    clear: (name) => reset(get(name), true),
     // A stroke through the canvas's pointer handlers: points in picture
     // pixels, [[x, y], ...], sent as pointerdown, pointermoves, pointerup.
     stroke(name, points) {
@@ -319,7 +399,10 @@
     // One frame of the panel onto its canvas, as the animation draws it.
     frame: (name) => draw(get(name)),
     // The time per call shown on each panel, in microseconds (null: none yet).
-    times: () => Object.fromEntries(panels.map((p) => [p.name, p.samples.length ? median(p.samples) : null])),
+    times: () => Object.fromEntries(panels.map((p) => [p.name, p.figure ? p.figure.us : null])),
+    // The worker's last figure of each panel: {us, rough, ms, calls} (null:
+    // none yet); test.clock has the clock's step and the batches' length.
+    figures: () => Object.fromEntries(panels.map((p) => [p.name, p.figure])),
     // Times the panels' calls now: each panel a batch of about `ms`
     // milliseconds a round, the panels taking turns; the median time per
     // call of `rounds` rounds, in microseconds.
@@ -347,6 +430,7 @@
       M.HEAPU8.set(rgba, M._web_texture());
       M._web_start();
       build();
+      start_timer(rgba);
       status.textContent = 'tubefx ' + str(M._web_core_version()) + ' compiled to WebAssembly; ' +
                            'SIMD path ' + str(M._web_core_path()) + ' (the plain loops).';
       start();

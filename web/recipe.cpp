@@ -154,21 +154,11 @@ tubefx_view pattern_view(int depth)
    return depth == 16 ? view16(pattern16, web_w, web_h, web_w) : view32(pattern32, web_w, web_h, web_w);
 }
 
-uint16_t pack16(int r, int g, int b)
-{
-   return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
-}
-
-uint32_t pack32(int r, int g, int b)
-{
-   return static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
-}
-
 // The panel's colour inputs (red, green, blue from `first` on) at its depth.
 uint32_t colour_of(int panel, int first)
 {
    const int *v = state[panel].value + first;
-   return panels[panel].depth == 16 ? pack16(v[0], v[1], v[2]) : pack32(v[0], v[1], v[2]);
+   return panels[panel].depth == 16 ? tubefx_rgb16(v[0], v[1], v[2]) : tubefx_rgb32(v[0], v[1], v[2]);
 }
 
 void copy_view(const tubefx_view &dst, const tubefx_view &src)
@@ -210,7 +200,7 @@ void trail_scene(int panel, int frame, uint16_t *out)
 {
    copy_view(view16(out, web_w, web_h, web_w), crop_view(16));
    const int speed = state[panel].value[0], radius = 12;
-   const uint16_t colours[3] = {pack16(255, 140, 20), pack16(40, 220, 255), pack16(250, 240, 90)};
+   const uint16_t colours[3] = {tubefx_rgb16(255, 140, 20), tubefx_rgb16(40, 220, 255), tubefx_rgb16(250, 240, 90)};
    for (int i = 0; i < 3; i++) {
       const int cx = radius + bounce(frame * speed * (i + 2) / 2 + 37 * i, web_w - 2 * radius - 1);
       const int cy = radius + bounce(frame * speed * (i + 3) / 3 + 53 * i, web_h - 2 * radius - 1);
@@ -411,16 +401,16 @@ void web_start(void)
 {
    for (int i = 0; i < web_tex_w * web_tex_h; i++) {
       const uint8_t *p = texture_rgba + 4 * i;
-      texture16[i] = pack16(p[0], p[1], p[2]);
-      texture32[i] = pack32(p[0], p[1], p[2]);
+      texture16[i] = tubefx_rgb16(p[0], p[1], p[2]);
+      texture32[i] = tubefx_rgb32(p[0], p[1], p[2]);
    }
    // The pattern: red across, green down, and a checkerboard of blue.
    for (int y = 0; y < web_h; y++)
       for (int x = 0; x < web_w; x++) {
          const int r = x * 255 / (web_w - 1), g = y * 255 / (web_h - 1);
          const int b = (x / 40 + y / 40) % 2 ? 255 - r / 2 : 48;
-         pattern16[y * web_w + x] = pack16(r, g, b);
-         pattern32[y * web_w + x] = pack32(r, g, b);
+         pattern16[y * web_w + x] = tubefx_rgb16(r, g, b);
+         pattern32[y * web_w + x] = tubefx_rgb32(r, g, b);
       }
    for (int p = 0; p < panel_count; p++) {
       web_defaults(p);
@@ -450,6 +440,16 @@ void web_reset(int panel)
       first_drawing(panel);
    } else
       web_frame(panel);
+}
+
+void web_clear(int panel)
+{
+   if (!web_panel_pen(panel)) {
+      web_reset(panel);
+      return;
+   }
+   state[panel].pen = false;
+   copy_view(picture_view(panel), crop_view(panels[panel].depth));
 }
 
 void web_frame(int panel)

@@ -67,6 +67,9 @@ WEB_API void web_defaults(int panel);
 /* The panel's picture as it starts: the trail at frame 0, the pen panels
  * with their first drawing and no strokes of the user's. */
 WEB_API void web_reset(int panel);
+/* A pen panel's picture cleared to the bare texture: no first drawing, no
+ * strokes.  On the other panels, web_reset. */
+WEB_API void web_clear(int panel);
 /* Computes the panel's picture from its inputs; the trail moves one frame. */
 WEB_API void web_frame(int panel);
 

@@ -15,6 +15,7 @@
 //    NAME=VALUE          set an input (web_set)
 //    defaults            the inputs back to their starting values
 //    reset               web_reset
+//    clear               web_clear
 //    frame               web_frame
 //    stroke=X,Y;X,Y;...  a pen stroke: down at the first point, a move to
 //                        each next one, up
@@ -172,6 +173,8 @@ std::string run_step(int panel, const std::string &step)
       web_defaults(panel);
    else if (step == "reset")
       web_reset(panel);
+   else if (step == "clear")
+      web_clear(panel);
    else if (step == "frame")
       web_frame(panel);
    else if (step.rfind("stroke=", 0) == 0) {

@@ -4,7 +4,7 @@
 # CMakeLists.txt when TUBEFX_WEB is on (the preset web, and the native
 # build it makes).
 #
-# build-web/page/   the page: index.html, page.js, page.css, the module
+# build-web/page/   the page: index.html, page.js, page.css, timer.js, the module
 #                   (tubefx_web.js, tubefx_web.wasm) and XMetal.png;
 #                   scripts/web.sh serves it
 # build-web/native/ the same tree built natively: our texture (XMetal.pcx,
@@ -57,12 +57,13 @@ add_custom_command(
   COMMENT "Making the page's XMetal.png")
 add_custom_target(web_texture ALL DEPENDS ${page}/XMetal.png)
 
-# The module: recipe.cpp and the core, as tubefx_web.js and tubefx_web.wasm.
+# The module: recipe.cpp and the core, as tubefx_web.js and tubefx_web.wasm,
+# loaded by the page and by its timing worker (timer.js).
 add_executable(tubefx_web ${CMAKE_CURRENT_LIST_DIR}/recipe.cpp)
 target_link_libraries(tubefx_web PRIVATE tubefx::core)
 target_compile_options(tubefx_web PRIVATE ${web_options})
 target_link_options(tubefx_web PRIVATE
-  -sMODULARIZE=1 -sEXPORT_NAME=tubefx_web -sENVIRONMENT=web -sFILESYSTEM=0
+  -sMODULARIZE=1 -sEXPORT_NAME=tubefx_web -sENVIRONMENT=web,worker -sFILESYSTEM=0
   -sINITIAL_MEMORY=33554432 -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
 set_target_properties(tubefx_web PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${page})
 # emcc's JavaScript optimizer runs on Node.js, which finds Debian's acorn
@@ -75,7 +76,7 @@ endif()
 set_target_properties(tubefx_web PROPERTIES
   CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${web_node_modules}")
 
-foreach(file index.html page.js page.css)
+foreach(file index.html page.js page.css timer.js)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${page}/${file} COPYONLY)
 endforeach()
 

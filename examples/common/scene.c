@@ -14,12 +14,7 @@
 /* 8-8-8 to 5-6-5: the top bits of each channel. */
 static uint16_t to565(uint32_t c)
 {
-   return (uint16_t)((c >> 8 & 0xF800) | (c >> 5 & 0x07E0) | (c >> 3 & 0x001F));
-}
-
-static uint32_t rgb(int r, int g, int b)
-{
-   return (uint32_t)(r & 255) << 16 | (uint32_t)(g & 255) << 8 | (uint32_t)(b & 255);
+   return tubefx_rgb16(tubefx_red32(c), tubefx_green32(c), tubefx_blue32(c));
 }
 
 static tubefx_view view_of(void *pixels, int w, int h, int depth)
@@ -96,7 +91,7 @@ static void make_texture(uint32_t *t)
          int r = check ? 230 - stripes * 3 : 40 + ring * 24;
          int g = check ? 120 + ring * 16 : 60 + stripes * 5;
          int b = check ? 40 + stripes * 2 : 250 - ring * 20;
-         t[y * TEXTURE_SIZE + x] = rgb(r, g, b);
+         t[y * TEXTURE_SIZE + x] = tubefx_rgb32(r, g, b);
       }
 }
 
@@ -107,7 +102,7 @@ static void make_pattern(uint32_t *p)
    int x, y;
    for (y = 0; y < SCENE_H; y++)
       for (x = 0; x < SCENE_W; x++)
-         p[y * SCENE_W + x] = rgb(20 + x * 140 / (SCENE_W - 1), 10 + y * 70 / (SCENE_H - 1),
+         p[y * SCENE_W + x] = tubefx_rgb32(20 + x * 140 / (SCENE_W - 1), 10 + y * 70 / (SCENE_H - 1),
                                   90 + (SCENE_W - 1 - x) * 140 / (SCENE_W - 1));
 }
 
@@ -169,7 +164,7 @@ static int load_ppm(struct scene *s, const char *file, char *why, size_t why_siz
    }
    fclose(f);
    for (i = 0; i < w * h; i++)
-      s->texture32[i] = rgb(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
+      s->texture32[i] = tubefx_rgb32(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
    free(bytes);
    s->texture_w = w;
    s->texture_h = h;
@@ -295,7 +290,7 @@ void scene_draw(struct scene *s, const tubefx_view *dst16, const tubefx_view *ds
       float r = 60.0f + 30.0f * sinf((float)t * 0.017f + (float)i);
       float x1 = SCENE_W / 2.0f + cosf(a) * 15.0f, y1 = SCENE_H / 2.0f + sinf(a) * 15.0f;
       float x2 = SCENE_W / 2.0f + cosf(a) * r * 1.6f, y2 = SCENE_H / 2.0f + sinf(a) * r;
-      uint32_t c = rgb(140 + 20 * i, 255 - 25 * i, 255);
+      uint32_t c = tubefx_rgb32(140 + 20 * i, 255 - 25 * i, 255);
       /* Two lines half a pixel apart make one a little bolder. */
       tubefx_aa_line16(&v16, NULL, x1, y1, x2, y2, to565(c));
       tubefx_aa_line16(&v16, NULL, x1 + 0.5f, y1 + 0.5f, x2 + 0.5f, y2 + 0.5f, to565(c));

@@ -23,7 +23,7 @@ struct demo_options {
 // or the one-line reason the command line is refused.
 std::string parse_options(const std::vector<std::string> &args, demo_options &out);
 
-// The usage text, one option a line, ending in a newline (--help).
+// The usage text, one option per line, ending in a newline (--help).
 std::string usage_text();
 
 // What a refused command line prints on stderr: "tube_demo: " and the

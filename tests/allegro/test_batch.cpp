@@ -108,16 +108,15 @@ std::string row_differs(const BITMAP *bmp, int bits, const std::vector<float> &x
 struct size_case {
    int w, h;
 };
-const size_case sample_sizes[] = {{1, 1}, {3, 5}, {300, 7}, {256, 256}, {512, 512}, {2, 3},
-                                  {1, 9}, {9, 1}, {640, 2}, {65535, 2}, {65536, 1}, {70001, 2}};
+// More than 65,536 rows too: the wrap reads row 65,536 below row 65,535.
+const size_case sample_sizes[] = {{1, 1},     {3, 5},     {300, 7},     {256, 256},  {512, 512},
+                                  {2, 3},     {1, 9},     {9, 1},       {640, 2},    {65535, 2},
+                                  {65536, 1}, {70001, 2}, {2, 65537},   {3, 70001},  {33, 66000}};
 
 TEST(sample_wrap_row, matches_the_per_point_calls)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope on(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int bits : {16, 32})
          for (const size_case &sz : sample_sizes) {
             SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(bits) + "-bit " + std::to_string(sz.w) +
@@ -146,8 +145,7 @@ TEST(sample_wrap_row, matches_the_per_point_calls)
 // whole bitmaps (rows one after the other) and sub-bitmaps.
 TEST(sample_wrap_row, last_column_in_every_lane)
 {
-   for (int path : simd_paths()) {
-      path_scope on(path);
+   for (int path : each_path()) {
       for (int bits : {16, 32})
          for (int w : {2, 3, 16, 17}) {
             SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(bits) + "-bit, " + std::to_string(w) +
@@ -178,11 +176,8 @@ TEST(sample_wrap_row, last_column_in_every_lane)
 // routine reads them.
 TEST(sample_wrap_row, any_row_table)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope on(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int bits : {16, 32}) {
          SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(bits) + "-bit");
          BITMAP *bmp = create_bitmap_ex(bits, 20, 6);
@@ -214,8 +209,7 @@ TEST(sample_wrap_row, any_row_table)
 
 TEST(sample_wrap_row, odd_coordinates_on_both_axes)
 {
-   for (int path : simd_paths()) {
-      path_scope on(path);
+   for (int path : each_path()) {
       for (int bits : {16, 32})
          for (const size_case sz : {size_case{300, 7}, size_case{256, 256}}) {
             SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(bits) + "-bit " + std::to_string(sz.w) +
@@ -236,8 +230,7 @@ TEST(sample_wrap_row, odd_coordinates_on_both_axes)
 
 TEST(sample_wrap_row, a_bitmap_without_pixels_gives_zeros)
 {
-   for (int path : simd_paths()) {
-      path_scope on(path);
+   for (int path : each_path()) {
       for (const size_case sz : {size_case{0, 0}, size_case{5, 0}, size_case{0, 3}}) {
          const float xs[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8}, ys[9] = {0, 1, 2, 0, 1, 2, 0, 1, 2};
          BITMAP *b16 = create_bitmap_ex(16, sz.w, sz.h), *b32 = create_bitmap_ex(32, sz.w, sz.h);
@@ -311,11 +304,8 @@ const clip_case clip_cases[] = {
 
 TEST(splats, match_the_per_point_calls_in_order)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope on(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int bits : {16, 32})
          for (const clip_case &c : clip_cases)
             for (int n : {0, 1, 2, 15, 16, 17, 31, 32, 33, 64, 65, 500}) {
@@ -405,9 +395,7 @@ TEST(inline_blend, c_form_matches_the_library_over_all_16_bit_pixels)
 {
    // Every a, every weight, b from a biased set; the upper bits of a and b
    // random (only the low 16 count).
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    std::vector<int> as, bs, ws;
    for (int a = 0; a < 65536; a++)
       as.push_back(a | int(uint32_t(rng()) << 16));
@@ -426,9 +414,7 @@ TEST(inline_blend, c_form_matches_the_library_over_all_16_bit_pixels)
 
 TEST(inline_blend, c_form_matches_the_library_over_all_grey_pairs_and_random_pixels)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    std::vector<int> ws(256);
    for (int w = 0; w < 256; w++)
       ws[size_t(w)] = w;
@@ -453,9 +439,7 @@ TEST(inline_blend, c_form_matches_the_library_over_all_grey_pairs_and_random_pix
 
 TEST(inline_blend, cpp_form_matches_the_library)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int i = 0; i < 1 << 20; i++) {
       const int a = int(biased16(rng, true)), b = int(biased16(rng, true)), w = biased_int(rng, 0, 31);
       ASSERT_EQ(blend16(a, b, w), library_blend16(a, b, w))

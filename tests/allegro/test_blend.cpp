@@ -53,9 +53,7 @@ TEST(blend, worked_examples)
 
 TEST(blend, end_weights_give_the_inputs)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int i = 0; i < 200000; i++) {
       // Garbage above the pixel bits must not matter.
       uint32_t a = biased16(rng, true), b = biased16(rng, true);
@@ -74,9 +72,7 @@ bool between(int v, int x, int y)
 
 TEST(blend, channels_stay_between_the_inputs)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int i = 0; i < 500000; i++) {
       uint32_t a = biased16(rng), b = biased16(rng);
       int w = biased_int(rng, 0, 31);
@@ -98,9 +94,7 @@ TEST(blend, channels_stay_between_the_inputs)
 template <class Pixel, class Blend, class Ref>
 void random_pairs_match_the_reference(const char *name, int top, Pixel pixel, Blend blend, Ref ref)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int i = 0; i < 4000000; i++) {
       uint32_t a = pixel(rng), b = pixel(rng);
       int w = biased_int(rng, 0, top);

@@ -2,6 +2,7 @@
 // time, stops the call with its one-line message on stderr; the calls at the
 // edge of what is allowed go through.  In a build without TUBEFX_CHECKED the
 // tests are skipped.
+#include "routines.h"
 #include "support.h"
 
 #include <tubefx/effects.h>
@@ -11,34 +12,14 @@
 
 namespace {
 
-// The routines, each called on three bitmap slots (unused ones ignored) in
-// the order of its arguments.
-enum routine {
-   r_trail_blend16,
-   r_tint16,
-   r_smear_rows16,
-   r_smear_rows32,
-   r_corner_fade16,
-   r_corner_fade32,
-   r_sample_wrap16,
-   r_sample_wrap32,
-   r_splat16,
-   r_splat32,
-   r_aa_line16,
-   r_aa_line32,
-   r_load_fitted,
-   r_sample_wrap_row16,
-   r_sample_wrap_row32,
-   r_splats16,
-   r_splats32,
-};
-
 // The batch routines' arrays in a correct call.
 const float batch_xs[3] = {0.5f, 1.5f, 2.5f}, batch_ys[3] = {1.5f, 2.5f, 3.5f};
 const float batch_xy[6] = {0.5f, 1.5f, 1.5f, 2.5f, 2.5f, 3.5f};
 uint16_t batch_out16[3];
 uint32_t batch_out32[3];
 
+// The layer's routine on three bitmap slots (unused ones ignored) in the
+// order of its arguments.
 void call(routine r, BITMAP *a, BITMAP *b, BITMAP *c)
 {
    switch (r) {
@@ -59,32 +40,7 @@ void call(routine r, BITMAP *a, BITMAP *b, BITMAP *c)
    case r_sample_wrap_row32: sample_wrap_row32(a, batch_xs, batch_ys, 3, batch_out32); break;
    case r_splats16: splats16(a, batch_xy, 3, 0xFFFF); break;
    case r_splats32: splats32(a, batch_xy, 3, 0xFFFFFF); break;
-   }
-}
-
-// What each slot holds in a correct call: depth and size.
-struct slot {
-   int depth, w, h;
-};
-struct correct_call {
-   slot slots[3];
-};
-
-correct_call correct(routine r)
-{
-   const slot none = {0, 0, 0};
-   switch (r) {
-   case r_trail_blend16: return {{{16, 320, 200}, {16, 320, 200}, none}};
-   case r_tint16: return {{{16, 8, 6}, {16, 8, 6}, none}};
-   case r_corner_fade16: return {{{16, 8, 6}, {16, 8, 6}, {16, 8, 6}}};
-   case r_corner_fade32: return {{{32, 8, 6}, {32, 8, 6}, {32, 8, 6}}};
-   case r_smear_rows32:
-   case r_sample_wrap32:
-   case r_splat32:
-   case r_aa_line32:
-   case r_sample_wrap_row32:
-   case r_splats32: return {{{32, 8, 6}, none, none}};
-   default: return {{{16, 8, 6}, none, none}};
+   default: ADD_FAILURE() << "no routine of the layer " << r; break;
    }
 }
 
@@ -218,22 +174,35 @@ struct case_bitmaps {
 
 }   // namespace
 
+// Every routine of the layer has cases here.
+TEST(checked, every_routine_of_the_layer_has_its_cases)
+{
+   for (const routine_info &r : routines) {
+      if (!r.layer)
+         continue;
+      int cases = 0;
+      for (const misuse &m : misuses)
+         cases += m.r == r.r;
+      EXPECT_GT(cases, 0) << r.layer << " has no case of a broken precondition";
+   }
+}
+
 TEST(checked, each_broken_precondition_stops_the_call_with_its_message)
 {
    if (!checked_build)
       GTEST_SKIP() << not_checked;
    for (const misuse &m : misuses) {
       SCOPED_TRACE(m.message);
-      correct_call c = correct(m.r);
+      const routine_info &c = routines[m.r];
       case_bitmaps bitmaps;
-      for (int i = 0; i < 3; i++) {
-         slot s = c.slots[i];
+      for (int i = 0; i < c.pictures; i++) {
+         int depth = c.depth, w = c.w, h = c.h;
          if (i == m.slot && m.how == s_depth)
-            s.depth = m.depth;
+            depth = m.depth;
          if (i == m.slot && m.how == s_size)
-            s.w += m.dw, s.h += m.dh;
-         if (s.depth != 0 && !(i == m.slot && m.how == s_null))
-            bitmaps.bmp[i] = create_bitmap_ex(s.depth, s.w, s.h);
+            w += m.dw, h += m.dh;
+         if (!(i == m.slot && m.how == s_null))
+            bitmaps.bmp[i] = create_bitmap_ex(depth, w, h);
       }
       BITMAP *target = bitmaps.bmp[m.slot];
       // The spoils that change a bitmap in place do it in the dying child only.

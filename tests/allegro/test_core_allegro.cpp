@@ -2,13 +2,18 @@
 // pixels: each wrapper on memory bitmaps, sub-bitmaps and bitmaps whose
 // line[] rows are swapped or lie unevenly apart gives exactly what the core
 // gives on views of the same pixels (for rows no view can describe, on a
-// bitmap of one block holding the same rows: a per-row reference).
+// bitmap of one block holding the same rows: a per-row reference).  And the
+// core's pixel helpers are Allegro's makecol16/32 and getr16 .. getb32 in
+// the core's layout, over every input.
+#include "routines.h"
 #include "support.h"
 
 #include <tubefx/effects.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -118,51 +123,19 @@ tubefx_rect clip_of(const BITMAP *bmp)
    return {bmp->cl, bmp->ct, bmp->cr - bmp->cl, bmp->cb - bmp->ct};
 }
 
-enum routine {
-   r_trail_blend16,
-   r_tint16,
-   r_smear_rows16,
-   r_smear_rows32,
-   r_corner_fade16,
-   r_corner_fade32,
-   r_sample_wrap16,
-   r_sample_wrap32,
-   r_sample_wrap_row16,
-   r_sample_wrap_row32,
-   r_splat16,
-   r_splat32,
-   r_splats16,
-   r_splats32,
-   r_aa_line16,
-   r_aa_line32,
-};
-
+// The routines that the layer and the core both have, each on bitmaps (views)
+// of a size of its own: the trail's larger than its area, the points' small.
 struct wrapper_case {
    routine r;
-   const char *name;
-   int depth, bitmaps, w, h;   // the bitmaps the routine takes, all w x h
+   int w, h;
 };
 
-// clang-format off
 const wrapper_case wrapper_cases[] = {
-   {r_trail_blend16, "trail_blend16", 16, 2, 323, 201},
-   {r_tint16, "tint16", 16, 2, 45, 7},
-   {r_smear_rows16, "smear_rows16", 16, 1, 45, 7},
-   {r_smear_rows32, "smear_rows32", 32, 1, 45, 7},
-   {r_corner_fade16, "corner_fade16", 16, 3, 45, 7},
-   {r_corner_fade32, "corner_fade32", 32, 3, 45, 7},
-   {r_sample_wrap16, "sample_wrap16", 16, 1, 13, 9},
-   {r_sample_wrap32, "sample_wrap32", 32, 1, 13, 9},
-   {r_sample_wrap_row16, "sample_wrap_row16", 16, 1, 13, 9},
-   {r_sample_wrap_row32, "sample_wrap_row32", 32, 1, 13, 9},
-   {r_splat16, "splat16", 16, 1, 13, 9},
-   {r_splat32, "splat32", 32, 1, 13, 9},
-   {r_splats16, "splats16", 16, 1, 13, 9},
-   {r_splats32, "splats32", 32, 1, 13, 9},
-   {r_aa_line16, "aa_line16", 16, 1, 13, 9},
-   {r_aa_line32, "aa_line32", 32, 1, 13, 9},
+   {r_trail_blend16, 323, 201}, {r_tint16, 45, 7},           {r_smear_rows16, 45, 7},      {r_smear_rows32, 45, 7},
+   {r_corner_fade16, 45, 7},    {r_corner_fade32, 45, 7},    {r_sample_wrap16, 13, 9},     {r_sample_wrap32, 13, 9},
+   {r_sample_wrap_row16, 13, 9}, {r_sample_wrap_row32, 13, 9}, {r_splat16, 13, 9},         {r_splat32, 13, 9},
+   {r_splats16, 13, 9},         {r_splats32, 13, 9},         {r_aa_line16, 13, 9},         {r_aa_line32, 13, 9},
 };
-// clang-format on
 
 // The arguments of one call, drawn once for both.
 struct call_args {
@@ -177,7 +150,7 @@ call_args random_args(rng_t &rng, const wrapper_case &c)
    k.level = biased_int(rng, -300, 600);
    for (int &v : k.corners)
       v = biased_int(rng, 0, 256);
-   k.colour = c.depth == 16 ? biased16(rng) : biased32(rng);
+   k.colour = routines[c.r].depth == 16 ? biased16(rng) : biased32(rng);
    for (int i = 0; i < 40; i++) {
       k.xs.push_back(float(int(rng() % 20000) - 10000) / 256.0f);
       k.ys.push_back(float(int(rng() % 20000) - 10000) / 256.0f);
@@ -239,6 +212,7 @@ std::vector<int64_t> run_wrapper(const wrapper_case &c, BITMAP *const *b, const 
       for (size_t i = 0; i + 3 < k.xy.size(); i += 4)
          out.push_back(aa_line32(b[0], k.xy[i], k.xy[i + 1], k.xy[i + 2], k.xy[i + 3], int(k.colour)));
       break;
+   default: ADD_FAILURE() << "no wrapper " << routines[c.r].layer; break;
    }
    return out;
 }
@@ -295,24 +269,37 @@ std::vector<int64_t> run_core(const wrapper_case &c, const tubefx_view *v, const
       for (size_t i = 0; i + 3 < k.xy.size(); i += 4)
          out.push_back(tubefx_aa_line32(&v[0], &clip, k.xy[i], k.xy[i + 1], k.xy[i + 2], k.xy[i + 3], k.colour));
       break;
+   default: ADD_FAILURE() << "no core routine " << routines[c.r].core; break;
    }
    return out;
 }
 
+// Every routine that the layer and the core both have has its case above.
+TEST(core_allegro, every_routine_of_both_has_its_case)
+{
+   for (const routine_info &r : routines) {
+      if (!r.core || !r.layer)
+         continue;
+      bool found = false;
+      for (const wrapper_case &c : wrapper_cases)
+         found = found || c.r == r.r;
+      EXPECT_TRUE(found) << r.layer << " has no case against " << r.core;
+   }
+}
+
 TEST(core_allegro, each_wrapper_is_the_core_on_the_same_pixels)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (const wrapper_case &c : wrapper_cases)
       for (int kind = 0; kind < k_count; kind++)
          for (int round = 0; round < 4; round++) {
-            SCOPED_TRACE(std::string(c.name) + " on " + kind_name(kind) + ", round " + std::to_string(round));
+            const routine_info &r = routines[c.r];
+            SCOPED_TRACE(std::string(r.layer) + " on " + kind_name(kind) + ", round " + std::to_string(round));
             made_bitmap a[3], ref[3];
             BITMAP *bmps[3] = {};
             tubefx_view views[3] = {};
-            for (int i = 0; i < c.bitmaps; i++) {
-               a[i] = make_kind(kind, c.depth, c.w, c.h);
+            for (int i = 0; i < r.pictures; i++) {
+               a[i] = make_kind(kind, r.depth, c.w, c.h);
                fill_random(a[i].bmp, rng);
                // A clip rectangle of the bitmap's, sometimes all of it: the splats and lines read it.
                if (round % 2)
@@ -326,9 +313,9 @@ TEST(core_allegro, each_wrapper_is_the_core_on_the_same_pixels)
             const std::vector<int64_t> want = run_core(c, views, clip_of(ref[0].bmp), k);
             const std::vector<int64_t> got = run_wrapper(c, bmps, k);
             ASSERT_EQ(got, want) << "the values returned";
-            for (int i = 0; i < c.bitmaps; i++)
+            for (int i = 0; i < r.pictures; i++)
                ASSERT_TRUE(same_bitmap(a[i].bmp, ref[i].bmp)) << "bitmap " << i;
-            for (int i = 0; i < c.bitmaps && kind == k_sub; i++)
+            for (int i = 0; i < r.pictures && kind == k_sub; i++)
                ASSERT_TRUE(same_bitmap(a[i].parent, ref[i].parent)) << "the parent of bitmap " << i;
          }
 }
@@ -340,9 +327,7 @@ TEST(core_allegro, blends_are_the_core_blends)
 {
    int (*volatile blend16_called)(int, int, int) = blend16;
    int (*volatile blend32_called)(int, int, int) = blend32;
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int weights[] = {0, 1, 16, 22, 30, 31, 32, 128, 254, 255, 256, -1, 1000, INT_MAX, INT_MIN};
    for (int i = 0; i < 5000; i++) {
       const int a = int(biased16(rng, true)), b = int(biased16(rng, true));
@@ -355,6 +340,91 @@ TEST(core_allegro, blends_are_the_core_blends)
          ASSERT_EQ(blend32(a32, b32, w), want32) << hex(uint32_t(a32)) << " " << hex(uint32_t(b32)) << " " << w;
          ASSERT_EQ(blend32_called(a32, b32, w), want32) << hex(uint32_t(a32)) << " " << hex(uint32_t(b32)) << " " << w;
       }
+   }
+}
+
+// ---- the pixel helpers against Allegro's makecol and getr ------------------------------
+
+// Allegro 4 itself as the oracle of tubefx_rgb16/32 and the channel readers,
+// in the layout the core uses: red on top, which Allegro takes once its
+// layout variables say so (started without a display, it packs blue on top).
+class core_allegro_pixels : public ::testing::Test {
+ protected:
+   int saved[6] = {};
+   void SetUp() override
+   {
+      const int was[6] = {_rgb_r_shift_16, _rgb_g_shift_16, _rgb_b_shift_16,
+                          _rgb_r_shift_32, _rgb_g_shift_32, _rgb_b_shift_32};
+      std::copy(std::begin(was), std::end(was), saved);
+      _rgb_r_shift_16 = 11;
+      _rgb_g_shift_16 = 5;
+      _rgb_b_shift_16 = 0;
+      _rgb_r_shift_32 = 16;
+      _rgb_g_shift_32 = 8;
+      _rgb_b_shift_32 = 0;
+      // The oracle is in the core's layout, or the test means nothing.
+      ASSERT_EQ(hex(uint32_t(makecol16(255, 0, 0))), hex(0xF800));
+      ASSERT_EQ(hex(uint32_t(makecol32(255, 0, 0))), hex(0xFF0000));
+   }
+   void TearDown() override
+   {
+      _rgb_r_shift_16 = saved[0];
+      _rgb_g_shift_16 = saved[1];
+      _rgb_b_shift_16 = saved[2];
+      _rgb_r_shift_32 = saved[3];
+      _rgb_g_shift_32 = saved[4];
+      _rgb_b_shift_32 = saved[5];
+   }
+};
+
+// Every (r, g, b) of 0..255 packs as makecol16 and makecol32 pack it.
+TEST_F(core_allegro_pixels, rgb_is_makecol_for_every_colour)
+{
+   uint16_t (*volatile rgb16_called)(int, int, int) = tubefx_rgb16;
+   uint32_t (*volatile rgb32_called)(int, int, int) = tubefx_rgb32;
+   for (int r = 0; r < 256; r++)
+      for (int g = 0; g < 256; g++)
+         for (int b = 0; b < 256; b++) {
+            const uint32_t want16 = uint32_t(makecol16(r, g, b)), want32 = uint32_t(makecol32(r, g, b));
+            const uint32_t got16 = tubefx_rgb16(r, g, b), got32 = tubefx_rgb32(r, g, b);
+            if (got16 != want16 || rgb16_called(r, g, b) != want16)
+               FAIL() << "tubefx_rgb16(" << r << ", " << g << ", " << b << ") = " << hex(got16) << " (called "
+                      << hex(rgb16_called(r, g, b)) << "), makecol16 " << hex(want16);
+            if (got32 != want32 || rgb32_called(r, g, b) != want32)
+               FAIL() << "tubefx_rgb32(" << r << ", " << g << ", " << b << ") = " << hex(got32) << " (called "
+                      << hex(rgb32_called(r, g, b)) << "), makecol32 " << hex(want32);
+         }
+}
+
+// Every 5-6-5 pixel's channels are getr16's, getg16's and getb16's.
+TEST_F(core_allegro_pixels, channels16_are_getr16_getg16_getb16_for_every_pixel)
+{
+   int (*volatile called[3])(uint16_t) = {tubefx_red16, tubefx_green16, tubefx_blue16};
+   for (int c = 0; c <= 0xFFFF; c++) {
+      const uint16_t p = uint16_t(c);
+      const int want[3] = {getr16(c), getg16(c), getb16(c)};
+      const int got[3] = {tubefx_red16(p), tubefx_green16(p), tubefx_blue16(p)};
+      for (int i = 0; i < 3; i++)
+         if (got[i] != want[i] || called[i](p) != want[i])
+            FAIL() << "channel " << "rgb"[i] << " of " << hex(uint32_t(c)) << " = " << got[i] << " (called "
+                   << called[i](p) << "), Allegro's " << want[i];
+   }
+}
+
+// Every 8-8-8 pixel, each with a random top byte (seeded): the channels are
+// getr32's, getg32's and getb32's.
+TEST_F(core_allegro_pixels, channels32_are_getr32_getg32_getb32_for_every_pixel)
+{
+   int (*volatile called[3])(uint32_t) = {tubefx_red32, tubefx_green32, tubefx_blue32};
+   SEEDED_RNG(rng);
+   for (uint32_t low = 0; low <= 0xFFFFFF; low++) {
+      const uint32_t c = low | uint32_t(rng() & 0xFF) << 24;
+      const int want[3] = {getr32(int(c)), getg32(int(c)), getb32(int(c))};
+      const int got[3] = {tubefx_red32(c), tubefx_green32(c), tubefx_blue32(c)};
+      for (int i = 0; i < 3; i++)
+         if (got[i] != want[i] || called[i](c) != want[i])
+            FAIL() << "channel " << "rgb"[i] << " of " << hex(c) << " = " << got[i] << " (called " << called[i](c)
+                   << "), Allegro's " << want[i];
    }
 }
 

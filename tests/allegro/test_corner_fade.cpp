@@ -141,9 +141,7 @@ int weight_of(const probe &p, uint32_t px)
 // reference, or they check nothing outside it.
 TEST(corner_fade, blend_steps_agree_with_the_reference)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int i = 0; i < 100000; i++) {
       uint32_t a = biased16(rng), b = biased16(rng);
       int w = biased_int(rng, 0, 31);
@@ -215,9 +213,7 @@ TEST(corner_fade, equal_corners)
 // have their top byte 0.
 TEST(corner_fade, end_corners_copy_a_source)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int depth : {16, 32})
       for (int corner : {0, 256}) {
          SCOPED_TRACE(std::to_string(depth) + "-bit, all corners " + std::to_string(corner));
@@ -310,9 +306,7 @@ TEST(corner_fade, ramps)
 // the destination: larger sources are read only in the destination's area.
 TEST(corner_fade, size_comes_from_src1_or_dst)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const corners c{0, 256, 128, 40};
    for (int depth : {16, 32}) {
       SCOPED_TRACE(std::to_string(depth) + "-bit");
@@ -375,9 +369,7 @@ void random_case(rng_t &rng, int depth, int w, int h, const corners &c)
 // failure.
 void random_cases(int count, int max_w, int max_h, int lo, int hi)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int i = 0; i < count; i++) {
       int depth = i & 1 ? 32 : 16;
       int w = biased_int(rng, 0, max_w) * 2 + 1, h = biased_int(rng, 0, max_h) * 2 + 1;

@@ -40,9 +40,7 @@ std::vector<unsigned char> read_all(const std::filesystem::path &p)
 
 TEST(fuzz_regressions, every_finding_is_refused_or_loads_cleanly)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    std::vector<std::filesystem::path> files = regression_files();
    ASSERT_FALSE(files.empty()) << "no files in " << FUZZ_REGRESSIONS;
    BITMAP *small = create_bitmap_ex(16, 64, 64), *texture = create_bitmap(512, 512);

@@ -120,8 +120,8 @@ TEST(load_bounds, the_size_limit_is_the_largest_file_an_image_within_the_limits_
    EXPECT_EQ(load_fitted_max_file, 128 + 2L * 3 * 16 * MiB + 1 + 768);
 }
 
-// What a file taken costs at most: its size, 3 bytes a pixel for the decoded
-// image and the target's 2 bytes a pixel for its converted copy.
+// What a file taken costs at most: its size, 3 bytes per pixel for the decoded
+// image and the target's 2 bytes per pixel for its converted copy.
 TEST(load_bounds, files_taken_at_the_limits_allocate_within_the_stated_bound)
 {
    temp_dir dir;

@@ -137,9 +137,7 @@ void fill_palette(PALETTE pal, int v)
 
 TEST(load_fitted, stretches_the_whole_image_over_the_whole_target)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    temp_dir dir;
    ASSERT_FALSE(dir.path.empty());
    struct row {
@@ -204,9 +202,7 @@ TEST(load_fitted, takes_files_at_the_limits)
 // patches of a well-formed file, so each case breaks one thing only.
 TEST(load_fitted, refuses_bad_files_and_leaves_the_target_untouched)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    temp_dir dir;
    ASSERT_FALSE(dir.path.empty());
 

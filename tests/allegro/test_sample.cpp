@@ -188,9 +188,7 @@ int random_size(rng_t &rng)
 
 TEST(sample_wrap, matches_the_reference_on_random_bitmaps)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int round = 0; round < 300; round++)
       for (int bits : depths) {
          int w = random_size(rng), h = random_size(rng);

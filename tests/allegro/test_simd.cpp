@@ -62,9 +62,7 @@ void on_both_paths(int path, Draw draw)
 
 TEST_P(on_path, trail_blend16_matches_scalar)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int path = GetParam();
    for (int rep = 0; rep < 3; rep++) {
       // Larger than the 320 x 200 area, at an odd offset in its parent.
@@ -102,9 +100,7 @@ TEST_P(on_path, trail_blend16_matches_scalar)
 
 TEST_P(on_path, tint16_matches_scalar)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int path = GetParam();
    for (int w = 0; w <= max_width; w++) {
       const int h = 1 + int(rng() % 3);
@@ -126,9 +122,7 @@ TEST_P(on_path, tint16_matches_scalar)
 
 TEST_P(on_path, corner_fades_match_scalar)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int path = GetParam();
    for (int depth : {16, 32})
       for (int w = 0; w <= max_width; w++) {
@@ -217,9 +211,7 @@ template <class Draw>
 // and one of two after it.
 TEST_P(on_path, smears_match_scalar)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int path = GetParam();
    const int heights[] = {1,  2,  3,  4,  5,  7,  8,  9,  15, 16,  17,  24,  31,  32,  33,
                           47, 48, 49, 63, 64, 65, 80, 96, 97, 127, 128, 129, 160, 192, 193};
@@ -243,9 +235,7 @@ TEST_P(on_path, smears_match_scalar)
 // wrote) and rows out of order, each as the scalar loop leaves them.
 TEST_P(on_path, smears_on_odd_row_tables_match_scalar)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    struct table_case {
       const char *name;
       int row_of_y[6];   // the parent row of each row, or -1: all in parent row 0, a pixel apart
@@ -275,9 +265,7 @@ TEST_P(on_path, smears_on_odd_row_tables_match_scalar)
 
 TEST_P(on_path, tint16_on_overlapping_bitmaps_matches_scalar)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int w = 2 * 16 + 13, h = 3;
    for (const shift &sh : shifts) {
       SCOPED_TRACE(std::string("src ") + sh.name + " of dst");
@@ -295,9 +283,7 @@ TEST_P(on_path, tint16_on_overlapping_bitmaps_matches_scalar)
 
 TEST_P(on_path, corner_fades_on_overlapping_bitmaps_match_scalar)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int w = 2 * 16 + 13, h = 3;
    for (int depth : {16, 32})
       for (int shifted = 1; shifted <= 2; shifted++)
@@ -327,9 +313,7 @@ TEST_P(on_path, corner_fades_on_overlapping_bitmaps_match_scalar)
 
 TEST_P(on_path, trail_blend16_on_overlapping_bitmaps_matches_scalar)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (const shift &sh : shifts) {
       SCOPED_TRACE(std::string("trail ") + sh.name + " of frame");
       // Sub-bitmaps of a wider parent: row by row.

@@ -313,9 +313,7 @@ std::string line_mismatch(BITMAP *bmp, image &want, float x1, float y1, float x2
 
 TEST(splat, matches_the_reference_on_random_bitmaps)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int round = 0; round < 400; round++)
       for (int bits : depths) {
          guarded g = random_bitmap(bits, rng);
@@ -338,9 +336,7 @@ TEST(splat, matches_the_reference_on_random_bitmaps)
 
 TEST(aa_line, matches_the_reference_on_random_bitmaps)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int round = 0; round < 300; round++)
       for (int bits : depths) {
          guarded g = random_bitmap(bits, rng);
@@ -371,9 +367,7 @@ TEST(aa_line, matches_the_reference_on_random_bitmaps)
 // over such a table, against splat16 / splat32 called at each step.
 TEST(aa_line, matches_its_splat_calls_on_overlapping_rows)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int w = 24, h = 12;
    for (int bits : depths)
       for (int i = 0; i < 200; i++) {
@@ -441,12 +435,9 @@ const row_layout row_layouts[] = {
 
 TEST(aa_line, lines_and_splats_match_their_splat_calls_on_odd_row_tables)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int w = 40, h = 14;
-   for (int path : simd_paths()) {
-      path_scope on(path);
+   for (int path : each_path())
       for (const row_layout &lay : row_layouts)
          for (int bits : depths)
             for (int i = 0; i < 60; i++) {
@@ -494,8 +485,8 @@ TEST(aa_line, lines_and_splats_match_their_splat_calls_on_odd_row_tables)
                   const float len = float(rng() % 120), angle = float(rng() % 3600) / 3600.0f * 6.2831853f;
                   const float x2 = x1 + len * std::cos(angle), y2 = y1 + len * std::sin(angle);
                   const double dx = double(x2) - double(x1), dy = double(y2) - double(y1);
-                  const int64_t n =
-                     std::max(std::llabs(int64_t(std::trunc(dx + 0.5))), std::llabs(int64_t(std::trunc(dy + 0.5))));
+                  const int64_t n = std::max(std::llabs(int64_t(std::trunc(dx + 0.5))),
+                                             std::llabs(int64_t(std::trunc(dy + 0.5))));
                   const bool start_in = 0 <= x1 && x1 < w - 1 && 0 <= y1 && y1 < h - 1;
                   const bool end_in = 0 <= x2 && x2 < w - 1 && 0 <= y2 && y2 < h - 1;
                   if (start_in || end_in) {
@@ -514,17 +505,18 @@ TEST(aa_line, lines_and_splats_match_their_splat_calls_on_odd_row_tables)
                int x = 0;
                while (x < row_px && getpixel(parent[1], x, 0) == getpixel(parent[0], x, 0))
                   x++;
-               const std::string diff = x == row_px ? ""
-                                                    : "pixel " + std::to_string(x) + " of the parent row is " +
-                                                         hex(uint32_t(getpixel(parent[1], x, 0))) + ", want " +
-                                                         hex(uint32_t(getpixel(parent[0], x, 0)));
+               const std::string diff = x == row_px
+                                           ? ""
+                                           : "pixel " + std::to_string(x) + " of the parent row is " +
+                                                hex(uint32_t(getpixel(parent[1], x, 0))) + ", want " +
+                                                hex(uint32_t(getpixel(parent[0], x, 0)));
                for (int k = 0; k < 2; k++) {
                   destroy_bitmap(bmp[k]);
                   destroy_bitmap(parent[k]);
                }
-               ASSERT_EQ(diff, "") << simd_name(path) << ", " << bits << "-bit, rows " << lay.shows << ", " << what;
+               ASSERT_EQ(diff, "") << simd_name(path) << ", " << bits << "-bit, rows " << lay.shows << ", "
+                                   << what;
             }
-   }
 }
 
 // ---- lines: worked examples ----------------------------------------------------------
@@ -763,9 +755,7 @@ TEST(aa_line, positions_far_outside_call_no_splat)
 // would.
 TEST(aa_line, lines_from_far_outside_match_the_reference)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int round = 0; round < 200; round++)
       for (int bits : depths) {
          guarded g = random_bitmap(bits, rng);

@@ -112,9 +112,7 @@ TEST(tint16, worked_examples)
 // nothing outside dst's area (and nothing of a distinct src) is written.
 TEST(tint16, matches_reference)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int i = 0; i < 300; i++) {
       int w = biased_int(rng, 0, 20) * 2 + 1, h = biased_int(rng, 0, 12) * 2 + 1;
       if (i < 4) {   // empty areas write nothing
@@ -199,9 +197,7 @@ TEST(smear_rows, worked_examples)
 // class of both routines.
 TEST(smear_rows, match_reference)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int i = 0; i < 400; i++) {
       int depth = i & 1 ? 32 : 16;
       int w = biased_int(rng, 0, 30) * 2 + 1, h = biased_int(rng, 0, 10) * 2 + 1;

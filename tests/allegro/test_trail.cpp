@@ -14,9 +14,7 @@ const int area_w = 320, area_h = 200;
 
 TEST(trail_blend16, equal_frames_are_unchanged)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    BITMAP *trail = create_bitmap_ex(16, area_w, area_h);
    BITMAP *frame = create_bitmap_ex(16, area_w, area_h);
    fill_random(trail, rng);
@@ -91,9 +89,7 @@ TEST(trail_blend16, repeated_application_settles_after_ten_calls)
 // of either bitmap changes.
 TEST(trail_blend16, random_against_reference_and_nothing_outside_the_area)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    struct row {
       int w, h;
       bool sub;

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+
+#include <sys/mman.h>
 
 uint64_t test_seed()
 {
@@ -213,6 +216,21 @@ tubefx_view same_place(const tubefx_view &v, const guarded_buffer &from, const g
    return out;
 }
 
+address_span::address_span(size_t bytes)
+{
+   void *mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+   if (mem != MAP_FAILED) {
+      base = static_cast<unsigned char *>(mem);
+      size = bytes;
+   }
+}
+
+address_span::~address_span()
+{
+   if (base)
+      munmap(base, size);
+}
+
 // ---- views of every shape ------------------------------------------------------------------
 
 const char *shape_name(int shape)
@@ -322,6 +340,17 @@ std::string path_param_name(const ::testing::TestParamInfo<int> &info)
    return simd_name(info.param);
 }
 
+int each_path::iterator::operator*() const
+{
+   tubefx::set_simd_path(*at);
+   return *at;
+}
+
+each_path::~each_path()
+{
+   tubefx::set_simd_path(tubefx::simd_best());
+}
+
 path_scope::path_scope(int path)
 {
    tubefx::set_simd_path(path);
@@ -330,4 +359,13 @@ path_scope::path_scope(int path)
 path_scope::~path_scope()
 {
    tubefx::set_simd_path(tubefx::simd_best());
+}
+
+// ---- threads started together ----------------------------------------------------------
+
+void arrive_and_wait(start_line &line)
+{
+   line.waiting.fetch_sub(1, std::memory_order_acq_rel);
+   while (line.waiting.load(std::memory_order_acquire) > 0)
+      std::this_thread::yield();
 }

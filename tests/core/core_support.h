@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -25,6 +26,14 @@ uint64_t test_seed();
    SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun with TUBEFX_SEED=" + std::to_string(seed) + ")")
 
 using rng_t = std::mt19937_64;
+
+// A random test's generator: declares seed, from test_seed() and in the
+// failure trace, and rng, seeded with it.
+//   SEEDED_RNG(rng);
+#define SEEDED_RNG(rng) \
+   const uint64_t seed = test_seed(); \
+   SEED_TRACE(seed); \
+   rng_t rng(seed)
 
 // A channel of `bits` bits biased toward 0 and all-ones (1/4 each), else uniform.
 uint32_t biased_channel(rng_t &rng, int bits);
@@ -112,6 +121,18 @@ void keep_as_guard(guarded_buffer &b);
 // The view as laid on another buffer of the same size, at the same offset.
 tubefx_view same_place(const tubefx_view &v, const guarded_buffer &from, const guarded_buffer &to);
 
+// A span of address space of `bytes`, mapped without reserving memory (only
+// the pages touched are backed) and unmapped when it goes; base is null
+// where the system refuses it.  For views whose rows lie far apart.
+struct address_span {
+   unsigned char *base = nullptr;
+   size_t size = 0;
+   explicit address_span(size_t bytes);
+   ~address_span();
+   address_span(const address_span &) = delete;
+   address_span &operator=(const address_span &) = delete;
+};
+
 // ---- views of every shape ------------------------------------------------------------
 // How a w x h view lies in its buffer.
 enum view_shape {
@@ -139,6 +160,21 @@ struct canvas {
 canvas make_canvas(int depth, int w, int h, int shape, rng_t &rng);
 ::testing::AssertionResult untouched_outside(const canvas &c);
 
+// A routine whose dst is one of its sources: canvases of w x h for dst (of
+// shape dst_shape) and for the other source; draw(dst, other) calls the
+// routine and returns the pixels the reference wants in dst.  Then dst holds
+// them, nothing around it changed, and nothing of the other source's buffer.
+template <class Draw>
+void check_in_place(int depth, int w, int h, int dst_shape, int other_shape, rng_t &rng, Draw draw)
+{
+   canvas d = make_canvas(depth, w, h, dst_shape, rng);
+   canvas o = make_canvas(depth, w, h, other_shape, rng);
+   const std::vector<uint32_t> want = draw(d.view, o.view);
+   ASSERT_TRUE(same_pixels(view_pixels(d.view), want, w));
+   ASSERT_TRUE(untouched_outside(d));
+   ASSERT_TRUE(untouched_outside(o.buf, {}));
+}
+
 // ---- SIMD paths ------------------------------------------------------------------------
 // Every path the build and CPU have (simd_none first), each distinct; its
 // name is tubefx::simd_name (simd/simd.h).
@@ -147,6 +183,37 @@ using tubefx::simd_name;
 // The kernel paths of this CPU family, in their order, whether or not this
 // build and CPU have them (x86-64: sse2, avx2, avx512; aarch64: neon).
 std::vector<int> family_paths();
+// The paths of simd_paths(), each forced while the loop's body runs on it,
+// the best path back after the loop:
+//   for (int path : each_path()) ...
+struct each_path {
+   struct iterator {
+      const int *at;
+      int operator*() const;   // forces the path it yields
+      iterator &operator++()
+      {
+         ++at;
+         return *this;
+      }
+      bool operator!=(const iterator &o) const
+      {
+         return at != o.at;
+      }
+   };
+   std::vector<int> paths = simd_paths();
+   iterator begin() const
+   {
+      return {paths.data()};
+   }
+   iterator end() const
+   {
+      return {paths.data() + paths.size()};
+   }
+   each_path() = default;
+   ~each_path();
+   each_path(const each_path &) = delete;
+   each_path &operator=(const each_path &) = delete;
+};
 // Forces a path for a scope; the best path is back after it.
 struct path_scope {
    explicit path_scope(int path);
@@ -167,8 +234,20 @@ std::string path_param_name(const ::testing::TestParamInfo<int> &info);
 #define ON_EACH_PATH(prefix) \
    INSTANTIATE_TEST_SUITE_P(prefix, on_path, ::testing::ValuesIn(family_paths()), path_param_name)
 // The widths that reach every head, body and tail of the row loops: 0 to two
-// 32-byte vectors of 16-bit pixels plus three.
+// 64-byte (AVX-512) vectors of 16-bit pixels plus three.
 const int max_row_width = 2 * 32 + 3;
+
+// ---- threads started together ----------------------------------------------------------
+// A start for threads that are to begin their work at once: each arrives and
+// then spins, yielding, until all have arrived.  None of them sleeps, so the
+// start waits on no wake-up, and the threads all go the moment the last one
+// arrives; a std::latch's sleepers are woken one by one, each only when the
+// scheduler comes to it, which on a loaded host (or in an emulator's threads)
+// spreads the start over milliseconds.
+struct start_line {
+   std::atomic<int> waiting;   // threads yet to arrive
+};
+void arrive_and_wait(start_line &line);
 
 // ---- the checked build ------------------------------------------------------------------
 // Whether the library is built checked (TUBEFX_CHECKED, from effects_private),

@@ -8,7 +8,10 @@
 #include "core_support.h"
 
 #include <algorithm>
+#include <barrier>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -150,20 +153,65 @@ std::string bands_text(const std::vector<int> &b)
    return s;
 }
 
-const int band_counts[] = {1, 2, 3, 7, 8};
+constexpr int band_counts[] = {1, 2, 3, 7, 8};
+constexpr int max_bands = *std::max_element(std::begin(band_counts), std::end(band_counts));
 const int heights[] = {1, 2, 5, 37, 61};
 const int dst_shapes[] = {shape_tight, shape_padded, shape_bottom_up, shape_sub_near, shape_sub_far};
+
+// A thread of its own for each band, the same ones for every case: started
+// once, handed each case's bands between two meetings at a barrier, ended
+// however the test leaves.  A fresh thread per band would be some 3,000 per
+// test, and under qemu-user (the aarch64 run) each start costs milliseconds
+// and qemu 7.2 keeps about 300 KB of every thread that has ended: 0.9 GB for
+// this program.
+struct band_crew {
+   std::barrier<> meeting{max_bands + 1};
+   std::function<void(int)> band;   // band i of the case at hand; empty: stop
+   std::vector<std::thread> threads;
+
+   band_crew()
+   {
+      for (int i = 0; i < max_bands; i++)
+         threads.emplace_back([this, i] {
+            for (;;) {
+               meeting.arrive_and_wait();   // the case is set
+               if (!band)
+                  return;
+               band(i);
+               meeting.arrive_and_wait();   // every band of it is done
+            }
+         });
+   }
+   ~band_crew()
+   {
+      band = nullptr;
+      meeting.arrive_and_wait();
+      for (std::thread &t : threads)
+         t.join();
+   }
+   band_crew(const band_crew &) = delete;
+   band_crew &operator=(const band_crew &) = delete;
+};
+
+// run(i) for every i < n at once, each on thread i of the crew.
+void run_bands(band_crew &crew, int n, const std::function<void(int)> &run)
+{
+   crew.band = [&](int i) {
+      if (i < n)
+         run(i);
+   };
+   crew.meeting.arrive_and_wait();
+   crew.meeting.arrive_and_wait();
+}
 
 // Each routine over every band count, height and split: the bands, each
 // from a thread of its own, against one call on a copy of the same pixels.
 void check_bands_are_the_whole(int depth)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    int case_number = 0;
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   band_crew crew;
+   for (int path : each_path()) {
       for (int r = 0; r < routine_count; r++)
          for (int h : heights)
             for (int n : band_counts)
@@ -193,12 +241,7 @@ void check_bands_are_the_whole(int depth)
                   const views want = {whole_dst, in_place ? whole_dst : a.view, bsrc.view};
                   const views got = {dst.view, in_place ? dst.view : a.view, bsrc.view};
                   run_whole(depth, r, want, in);
-                  std::vector<std::thread> threads;
-                  for (int i = 0; i < n; i++)
-                     threads.emplace_back(
-                        [&, i] { run_band(depth, r, got, in, b[size_t(i)], b[size_t(i) + 1]); });
-                  for (std::thread &t : threads)
-                     t.join();
+                  run_bands(crew, n, [&](int i) { run_band(depth, r, got, in, b[size_t(i)], b[size_t(i) + 1]); });
                   ASSERT_TRUE(same_pixels(view_pixels(dst.view), view_pixels(whole_dst), w));
                   ASSERT_TRUE(untouched_outside(dst));
                   ASSERT_TRUE(untouched_outside(a.buf, {}));
@@ -223,13 +266,10 @@ TEST(core_bands, bands32_from_threads_are_one_whole_call)
 // the first and the last row.
 TEST(core_bands, corner_fade_rows_write_those_rows_of_the_whole_and_nothing_else)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int w = max_row_width, h = 41;
    const int bands[][2] = {{0, 0}, {17, 17}, {h, h}, {0, h}, {0, 1}, {h - 1, h}, {1, h - 1}, {20, 23}, {5, 6}};
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   for (int path : each_path()) {
       for (int depth : {16, 32})
          for (const auto &band : bands)
             for (int far = 0; far < 2; far++) {
@@ -273,15 +313,12 @@ TEST(core_bands, corner_fade_rows_write_those_rows_of_the_whole_and_nothing_else
 // 5x2161 area, against the whole, the last band one row.
 TEST(core_bands, corner_fade_rows_start_where_the_whole_call_reaches_after_wrapping)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int w = 5, h = 2161;
    const int corners[][4] = {{-300000, 280000, -1, 300000}, {2000000000, -2000000000, 5, -2000000000},
                              {0, 256, 128, 64},             {-2147483647 - 1, 2147483647, 2147483647, -7}};
    const int b[] = {0, 1, 2, 700, 1081, 1082, 2000, 2160, 2161};
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   for (int path : each_path()) {
       for (int depth : {16, 32})
          for (const auto &c : corners) {
             SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit, corners " +

@@ -60,9 +60,7 @@ TEST(core_blend, known_values)
 // the inline and the called blend both give the per-channel reference.
 TEST(core_blend, every_weight_matches_the_reference)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int i = 0; i < 20000; i++) {
       const uint32_t a16 = biased16(rng), b16 = biased16(rng), a32 = biased32(rng), b32 = biased32(rng);
       for (int w = 0; w < 32; w++) {
@@ -87,9 +85,7 @@ const int wild_weights[] = {-1, -31, -256, 32, 33, 63, 256, 257, 1000, -100000, 
 // Outside the range the inline bodies and the library's definitions agree.
 TEST(core_blend, inline_and_called_agree_on_any_weight)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int i = 0; i < 2000; i++) {
       const uint16_t a16 = uint16_t(biased16(rng)), b16 = uint16_t(biased16(rng));
       const uint32_t a32 = biased32(rng), b32 = biased32(rng);
@@ -133,12 +129,9 @@ std::vector<uint32_t> ref_mix(int depth, const tubefx_view &a, const tubefx_view
 // the sources and everything around the views are as they were.
 void check_mixes(int depth, bool wild)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int top = depth == 16 ? 31 : 255;
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   for (int path : each_path()) {
       for (int shape = 0; shape < shape_count; shape++)
          for (int w = 0; w <= max_row_width; w++) {
             const int h = 1 + int(rng() % 4);
@@ -185,26 +178,24 @@ TEST(core_mix, mix32_out_of_range_is_the_single_blend)
 // dst may be a or b: the mix of each pixel with itself or the other.
 TEST(core_mix, dst_may_be_a_source)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int depth : {16, 32})
          for (int which = 0; which < 3; which++)   // dst is a, b, or both
             for (int w : {1, 7, 16, 33, max_row_width}) {
                const int h = 3, weight = biased_int(rng, 0, depth == 16 ? 31 : 255);
                SCOPED_TRACE(std::string(simd_name(path)) + ", depth " + std::to_string(depth) + ", dst is " +
                             (which == 0 ? "a" : which == 1 ? "b" : "a and b") + ", width " + std::to_string(w));
-               canvas c = make_canvas(depth, w, h, shape_padded, rng);
-               canvas o = make_canvas(depth, w, h, shape_bottom_up, rng);
-               const tubefx_view &a = which == 1 ? o.view : c.view;
-               const tubefx_view &b = which == 0 ? o.view : c.view;
-               const std::vector<uint32_t> want = ref_mix(depth, a, b, w, h, weight);
-               mix(depth, c.view, a, b, weight);
-               ASSERT_TRUE(same_pixels(view_pixels(c.view), want, w));
-               ASSERT_TRUE(untouched_outside(c));
-               ASSERT_TRUE(untouched_outside(o.buf, {}));
+               check_in_place(depth, w, h, shape_padded, shape_bottom_up, rng,
+                              [&](const tubefx_view &d, const tubefx_view &o) {
+                                 const tubefx_view &a = which == 1 ? o : d;
+                                 const tubefx_view &b = which == 0 ? o : d;
+                                 const std::vector<uint32_t> want = ref_mix(depth, a, b, w, h, weight);
+                                 mix(depth, d, a, b, weight);
+                                 return want;
+                              });
+               if (HasFatalFailure())
+                  return;
             }
    }
 }
@@ -213,11 +204,8 @@ TEST(core_mix, dst_may_be_a_source)
 // the other: sub-views that do not overlap but whose rows interleave.
 TEST(core_mix, sub_views_of_one_buffer)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int depth : {16, 32})
          for (bool side_by_side : {true, false})
             for (int w = 0; w <= max_row_width; w++) {
@@ -248,12 +236,9 @@ TEST(core_mix, sub_views_of_one_buffer)
 // either changes.
 TEST(core_trail, blends_the_top_left_320x200_at_22)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const tubefx_rect area = {0, 0, 320, 200};
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   for (int path : each_path()) {
       for (int shape = 0; shape < shape_count; shape++) {
          SCOPED_TRACE(std::string(simd_name(path)) + ", frame " + shape_name(shape));
          canvas frame = make_canvas(16, 320 + int(rng() % 5), 200 + int(rng() % 3), shape, rng);
@@ -272,11 +257,8 @@ TEST(core_trail, blends_the_top_left_320x200_at_22)
 // the trail, at weight 22.
 TEST(core_trail, is_mix16_at_22_over_the_top_left_320x200)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       SCOPED_TRACE(simd_name(path));
       canvas frame = make_canvas(16, 330, 205, shape_bottom_up, rng);
       canvas trail = make_canvas(16, 321, 200, shape_offset, rng);
@@ -294,11 +276,8 @@ TEST(core_trail, is_mix16_at_22_over_the_top_left_320x200)
 // The frame may be the trail: each pixel mixed with itself stays.
 TEST(core_trail, frame_may_be_the_trail)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       SCOPED_TRACE(simd_name(path));
       canvas frame = make_canvas(16, 320, 200, shape_sub_far, rng);
       const std::vector<uint32_t> want = ref_mix(16, frame.view, frame.view, 320, 200, 22);

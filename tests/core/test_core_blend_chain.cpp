@@ -34,23 +34,28 @@ bool whole_runs()
 #endif
 }
 
-// The paths to run; empty in a build without kernels.
-std::vector<int> paths()
-{
-   std::vector<int> p;
-   for (int v : family_paths())
-      if (set_simd_path(v) == v)
-         p.push_back(v);
-   set_simd_path(simd_best());
-   return p;
-}
-
-struct best_path_after {
-   ~best_path_after()
+// Each test of the file runs its rows on every kernel path this build and
+// CPU have, ps, and is skipped in a build without any; the best path is back
+// after it.
+class on_kernel_paths : public ::testing::Test {
+ protected:
+   std::vector<int> ps;
+   void SetUp() override
+   {
+      for (int v : family_paths())
+         if (set_simd_path(v) == v)
+            ps.push_back(v);
+      set_simd_path(simd_best());
+      if (ps.empty())
+         GTEST_SKIP() << "this build or CPU has no vector path";
+   }
+   void TearDown() override
    {
       set_simd_path(simd_best());
    }
 };
+using blend_chain16 = on_kernel_paths;
+using blend_rows32 = on_kernel_paths;
 
 // The scaled weight of a whole weight 0..31.
 uint32_t scaled(int weight)
@@ -102,12 +107,8 @@ void check_pass(uint32_t k, uint32_t s, const std::vector<int> &ps, std::vector<
 // constant 497), at one with a single step (16), and at the shortest odd
 // chain's neighbour (1: five steps); a sample of 1/256 of the passes where
 // the whole does not fit.
-TEST(blend_chain16, every_pair_at_chosen_weights)
+TEST_F(blend_chain16, every_pair_at_chosen_weights)
 {
-   const std::vector<int> ps = paths();
-   if (ps.empty())
-      GTEST_SKIP() << "this build or CPU has no vector path";
-   best_path_after restore;
    const bool whole = whole_runs();
    std::vector<uint16_t> a(65536), b(65536), want(65536), want_tint(65536), out(65536);
    for (uint32_t s : {22u, 16u, 1u}) {
@@ -123,15 +124,9 @@ TEST(blend_chain16, every_pair_at_chosen_weights)
 // in the whole runs): rows of a pool of pixels, b's turned by a random
 // offset each round, through the rows against blend_scaled16, and the
 // scalar step against the per-channel reference on the first rounds.
-TEST(blend_chain16, random_pairs_at_every_weight)
+TEST_F(blend_chain16, random_pairs_at_every_weight)
 {
-   const std::vector<int> ps = paths();
-   if (ps.empty())
-      GTEST_SKIP() << "this build or CPU has no vector path";
-   best_path_after restore;
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int n = (1 << 20) + 13;
    const int rounds = whole_runs() ? 64 : 1;
    std::vector<uint16_t> a(n), pool(2 * size_t(n)), want(n), out(n);
@@ -163,15 +158,9 @@ TEST(blend_chain16, random_pairs_at_every_weight)
 
 // The smear at every weight: each pixel blended with its left neighbour as
 // the scalar loop blends it, on rows of random pixels.
-TEST(blend_chain16, smears_at_every_weight)
+TEST_F(blend_chain16, smears_at_every_weight)
 {
-   const std::vector<int> ps = paths();
-   if (ps.empty())
-      GTEST_SKIP() << "this build or CPU has no vector path";
-   best_path_after restore;
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int w = 203, h = 37;
    std::vector<uint16_t> px(size_t(w) * h), want(px.size()), got(px.size());
    for (int weight = 0; weight <= 31; weight++) {
@@ -204,12 +193,8 @@ TEST(blend_chain16, smears_at_every_weight)
 // combination of each; the top bytes vary and count for nothing.  At every
 // weight 0..256 in the whole runs, at 1/64 of the pairs and every 8th weight
 // otherwise.
-TEST(blend_rows32, every_channel_input_at_every_weight)
+TEST_F(blend_rows32, every_channel_input_at_every_weight)
 {
-   const std::vector<int> ps = paths();
-   if (ps.empty())
-      GTEST_SKIP() << "this build or CPU has no vector path";
-   best_path_after restore;
    const bool whole = whole_runs();
    const int n = whole ? 1 << 24 : 1 << 18;
    const uint32_t stride = whole ? 1 : 64;
@@ -235,15 +220,9 @@ TEST(blend_rows32, every_channel_input_at_every_weight)
 // Random pairs and tints at every weight 0..255 (scaled 0..254 and 256)
 // against blend_scaled32, the first ones against the per-channel reference;
 // the smear against the reference step by step.
-TEST(blend_rows32, random_pairs_tints_and_smears_at_every_weight)
+TEST_F(blend_rows32, random_pairs_tints_and_smears_at_every_weight)
 {
-   const std::vector<int> ps = paths();
-   if (ps.empty())
-      GTEST_SKIP() << "this build or CPU has no vector path";
-   best_path_after restore;
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int n = (whole_runs() ? 1 << 16 : 1 << 10) + 5;
    const int w = 61, h = 19;
    std::vector<uint32_t> a(n), b(n), want(n), out(n);

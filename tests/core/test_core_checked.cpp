@@ -4,33 +4,14 @@
 // edge of what is allowed go through.  In a build without TUBEFX_CHECKED the
 // tests are skipped.
 #include "core_support.h"
+#include "routines.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 namespace {
-
-enum routine {
-   r_mix16,
-   r_mix32,
-   r_trail_blend16,
-   r_tint16,
-   r_tint32,
-   r_smear_rows16,
-   r_smear_rows32,
-   r_corner_fade16,
-   r_corner_fade32,
-   r_sample_wrap16,
-   r_sample_wrap32,
-   r_sample_wrap_row16,
-   r_sample_wrap_row32,
-   r_splat16,
-   r_splat32,
-   r_splats16,
-   r_splats32,
-   r_aa_line16,
-   r_aa_line32,
-};
 
 // The batch routines' arrays in a correct call.
 const float batch_xs[3] = {0.5f, 1.5f, 2.5f}, batch_ys[3] = {1.5f, 2.5f, 3.5f};
@@ -52,6 +33,8 @@ void call(routine r, const tubefx_view *a, const tubefx_view *b, const tubefx_vi
    case r_smear_rows32: tubefx_smear_rows32(a, 128); break;
    case r_corner_fade16: tubefx_corner_fade16(a, b, c, 0, 64, 128, 256); break;
    case r_corner_fade32: tubefx_corner_fade32(a, b, c, 0, 64, 128, 256); break;
+   case r_corner_fade_rows16: tubefx_corner_fade_rows16(a, b, c, 0, 64, 128, 256, 1, 5); break;
+   case r_corner_fade_rows32: tubefx_corner_fade_rows32(a, b, c, 0, 64, 128, 256, 1, 5); break;
    case r_sample_wrap16: tubefx_sample_wrap16(a, 1.5f, 1.5f); break;
    case r_sample_wrap32: tubefx_sample_wrap32(a, 1.5f, 1.5f); break;
    case r_sample_wrap_row16: tubefx_sample_wrap_row16(a, batch_xs, batch_ys, 3, batch_out16); break;
@@ -62,31 +45,10 @@ void call(routine r, const tubefx_view *a, const tubefx_view *b, const tubefx_vi
    case r_splats32: tubefx_splats32(a, clip, batch_xy, 3, 0xFFFFFF); break;
    case r_aa_line16: tubefx_aa_line16(a, clip, 1.0f, 1.0f, 4.5f, 3.0f, 0xFFFF); break;
    case r_aa_line32: tubefx_aa_line32(a, clip, 1.0f, 1.0f, 4.5f, 3.0f, 0xFFFFFF); break;
-   }
-}
-
-// The routine's views in a correct call: how many, their depth and size.
-struct correct_call {
-   int views, depth, w, h;
-};
-
-correct_call correct(routine r)
-{
-   switch (r) {
-   case r_mix16: return {3, 16, 8, 6};
-   case r_mix32: return {3, 32, 8, 6};
-   case r_trail_blend16: return {2, 16, 320, 200};
-   case r_tint16: return {2, 16, 8, 6};
-   case r_tint32: return {2, 32, 8, 6};
-   case r_corner_fade16: return {3, 16, 8, 6};
-   case r_corner_fade32: return {3, 32, 8, 6};
-   case r_smear_rows32:
-   case r_sample_wrap32:
-   case r_sample_wrap_row32:
-   case r_splat32:
-   case r_splats32:
-   case r_aa_line32: return {1, 32, 8, 6};
-   default: return {1, 16, 8, 6};
+   case r_sub_view16:
+   case r_sub_view32: (void)tubefx_sub_view(a, clip); break;
+   case r_load_fitted:
+   case routine_count: ADD_FAILURE() << "no core routine " << r; break;
    }
 }
 
@@ -200,6 +162,22 @@ const misuse misuses[] = {
    {r_corner_fade32, 0, s_pitch, 30, 0, 0, 0,
     "tubefx_corner_fade32: dst has pitch 30, less than its 8 pixels of 4 bytes; tubefx_corner_fade32 needs |pitch| >= w * 4"},
 
+   {r_corner_fade_rows16, 0, s_null, 0, 0, 0, 0, "tubefx_corner_fade_rows16: dst is NULL; tubefx_corner_fade_rows16 needs a 16-bit view"},
+   {r_corner_fade_rows16, 1, s_depth, 32, 0, 0, 0,
+    "tubefx_corner_fade_rows16: src1 has depth 32; tubefx_corner_fade_rows16 needs 16-bit views"},
+   {r_corner_fade_rows16, 2, s_size, 0, -1, 0, 0,
+    "tubefx_corner_fade_rows16: src2 is 8x5, smaller than src1 (8x6); tubefx_corner_fade_rows16 needs dst and src2 at least as large as src1"},
+   {r_corner_fade_rows16, 0, s_pitch, -14, 0, 0, 0,
+    "tubefx_corner_fade_rows16: dst has pitch -14, less than its 8 pixels of 2 bytes; tubefx_corner_fade_rows16 needs |pitch| >= w * 2"},
+   {r_corner_fade_rows32, 0, s_depth, 16, 0, 0, 0,
+    "tubefx_corner_fade_rows32: dst has depth 16; tubefx_corner_fade_rows32 needs 32-bit views"},
+   {r_corner_fade_rows32, 1, s_size, -1, 0, 0, 0,
+    "tubefx_corner_fade_rows32: src1 is 7x6, smaller than dst (8x6); tubefx_corner_fade_rows32 needs src1 and src2 at least as large as dst"},
+   {r_corner_fade_rows32, 2, s_null_pixels, 0, 0, 0, 0,
+    "tubefx_corner_fade_rows32: src2 has NULL pixels; tubefx_corner_fade_rows32 needs the pixels of a 8x6 view"},
+   {r_corner_fade_rows32, 1, s_pixels_offset, 2, 0, 0, 0,
+    "tubefx_corner_fade_rows32: src1 has pixels at %p and pitch 40; tubefx_corner_fade_rows32 needs both multiples of 4 bytes"},
+
    {r_sample_wrap16, 0, s_null, 0, 0, 0, 0, "tubefx_sample_wrap16: view is NULL; tubefx_sample_wrap16 needs a 16-bit view"},
    {r_sample_wrap16, 0, s_depth, 32, 0, 0, 0, "tubefx_sample_wrap16: view has depth 32; tubefx_sample_wrap16 needs 16-bit views"},
    {r_sample_wrap16, 0, s_null_pixels, 0, 0, 0, 0,
@@ -240,6 +218,20 @@ const misuse misuses[] = {
     "tubefx_aa_line32: clip is (3, 0) 6x1, beyond the view's 8x6 pixels; tubefx_aa_line32 needs a clip within the view"},
    {r_aa_line32, 0, s_pitch, 34, 0, 0, 0,
     "tubefx_aa_line32: view has pixels at %p and pitch 34; tubefx_aa_line32 needs both multiples of 4 bytes"},
+
+   {r_sub_view16, 0, s_null, 0, 0, 0, 0, "tubefx_sub_view: view is NULL; tubefx_sub_view needs a 16-bit or 32-bit view"},
+   {r_sub_view16, 0, s_depth, 24, 0, 0, 0, "tubefx_sub_view: view has depth 24; tubefx_sub_view needs 16-bit or 32-bit views"},
+   {r_sub_view32, 0, s_depth, 0, 0, 0, 0, "tubefx_sub_view: view has depth 0; tubefx_sub_view needs 16-bit or 32-bit views"},
+   {r_sub_view16, 0, s_size, -9, 0, 0, 0, "tubefx_sub_view: view is -1x6; tubefx_sub_view needs a width and height of 0 or more"},
+   {r_sub_view32, 0, s_size, 0, -7, 0, 0, "tubefx_sub_view: view is 8x-1; tubefx_sub_view needs a width and height of 0 or more"},
+   {r_sub_view16, 0, s_null_pixels, 0, 0, 0, 0,
+    "tubefx_sub_view: view has NULL pixels; tubefx_sub_view needs the pixels of a 8x6 view"},
+   {r_sub_view16, 0, s_pitch, 14, 0, 0, 0,
+    "tubefx_sub_view: view has pitch 14, less than its 8 pixels of 2 bytes; tubefx_sub_view needs |pitch| >= w * 2"},
+   {r_sub_view32, 0, s_pitch, -28, 0, 0, 0,
+    "tubefx_sub_view: view has pitch -28, less than its 8 pixels of 4 bytes; tubefx_sub_view needs |pitch| >= w * 4"},
+   {r_sub_view32, 0, s_pixels_offset, 2, 0, 0, 0,
+    "tubefx_sub_view: view has pixels at %p and pitch 40; tubefx_sub_view needs both multiples of 4 bytes"},
 };
 // clang-format on
 
@@ -278,15 +270,28 @@ void lay(case_views &cv, int i, int depth, int w, int h)
    cv.arg[i] = &cv.view[i];
 }
 
+// Every routine of the core that takes a view has cases here.
+TEST(core_checked, every_routine_of_the_core_has_its_cases)
+{
+   for (const routine_info &r : routines) {
+      if (!r.core)
+         continue;
+      int cases = 0;
+      for (const misuse &m : misuses)
+         cases += m.r == r.r;
+      EXPECT_GT(cases, 0) << r.core << " has no case of a broken precondition";
+   }
+}
+
 TEST(core_checked, each_broken_precondition_stops_the_call_with_its_message)
 {
    if (!checked_build)
       GTEST_SKIP() << not_checked;
    for (const misuse &m : misuses) {
       SCOPED_TRACE(m.message);
-      const correct_call c = correct(m.r);
+      const routine_info &c = routines[m.r];
       case_views cv;
-      for (int i = 0; i < c.views; i++) {
+      for (int i = 0; i < c.pictures; i++) {
          const bool spoilt = i == m.slot && m.how == s_size;
          lay(cv, i, c.depth, c.w + (spoilt ? m.a : 0), c.h + (spoilt ? m.b : 0));
       }
@@ -335,6 +340,21 @@ TEST(core_checked, null_array_with_values_stops_the_call)
    EXPECT_EQ(tubefx_splats32(v32, nullptr, nullptr, -1, 0xFFFFFF), 0);
 }
 
+// tubefx_sub_view's rectangle: NULL stops the call, for a view of either
+// depth; a view with no pixels is cut like any other.
+TEST(core_checked, sub_view_of_a_null_rect_stops_the_call)
+{
+   if (!checked_build)
+      GTEST_SKIP() << not_checked;
+   case_views cv;
+   lay(cv, 0, 16, 8, 6);
+   lay(cv, 1, 32, 0, 0);
+   EXPECT_DEATH((void)tubefx_sub_view(cv.arg[0], nullptr),
+                pattern("tubefx_sub_view: rect is NULL; tubefx_sub_view needs a rectangle to cut the view to"));
+   EXPECT_DEATH((void)tubefx_sub_view(cv.arg[1], nullptr),
+                pattern("tubefx_sub_view: rect is NULL; tubefx_sub_view needs a rectangle to cut the view to"));
+}
+
 // What the checks let through: exact sizes and larger sources, bottom-up
 // views, views with no pixels (and NULL pixels then), one row with any
 // pitch, clip rectangles up to the view's edges and empty ones within it.
@@ -374,6 +394,32 @@ TEST(core_checked, calls_at_the_edge_of_the_rules_go_through)
    EXPECT_EQ(tubefx_splats16(&s16, &whole, far_corner, 1, 0xFFFF), 0);
    tubefx_sample_wrap_row16(&none16, batch_xs, batch_ys, 3, batch_out16);
    EXPECT_EQ(batch_out16[2], 0);
+   // Clips of w or h INT_MIN lie within the view and refuse every splat.
+   const tubefx_rect int_min = {0, 0, INT_MIN, INT_MIN}, tall_min = {0, 0, 5, INT_MIN}, wide_min = {0, 0, INT_MIN, 5};
+   EXPECT_EQ(tubefx_splat16(&s16, &int_min, 3.0f, 50.0f, 0xFFFF), 1);
+   EXPECT_EQ(tubefx_splat32(&s32, &tall_min, 1.0f, 1000.0f, 0xFFFFFF), 1);
+   EXPECT_EQ(tubefx_splats16(&s16, &wide_min, far_corner, 1, 0xFFFF), 1);
+   EXPECT_EQ(tubefx_splats32(&s32, &int_min, far_corner, 1, 0xFFFFFF), 1);
+   EXPECT_EQ(tubefx_aa_line16(&s16, &tall_min, 1.0f, 1.0f, 1.0f, 100.0f, 0xFFFF), 1);
+   EXPECT_EQ(tubefx_aa_line32(&s32, &wide_min, 1.0f, 1.0f, 100.0f, 1.0f, 0xFFFFFF), 1);
+   // One row at the largest pitches, either sign (any pitch is one row's).
+   const tubefx_view far16 = {base, PTRDIFF_MIN, 8, 1, 16}, far32 = {base, PTRDIFF_MAX - 3, 8, 1, 32};
+   tubefx_tint16(&far16, &far16, 0, 128);
+   tubefx_smear_rows32(&far32, 100);
+   tubefx_mix32(&far32, &far32, &far32, 9);
+   tubefx_corner_fade16(&far16, &far16, &far16, 0, 0, 256, 256);
+   tubefx_sample_wrap_row32(&far32, batch_xs, batch_ys, 3, batch_out32);
+   EXPECT_EQ(tubefx_splat16(&far16, nullptr, 1.5f, 0.0f, 0xFFFF), 1);
+   // tubefx_sub_view of views with no pixels, of one row at the largest
+   // pitch, and rectangles far outside.
+   const tubefx_view cut_none = tubefx_sub_view(&none16, &whole);
+   EXPECT_EQ(cut_none.pixels, nullptr);
+   EXPECT_EQ(cut_none.w, 0);
+   const tubefx_view cut_far = tubefx_sub_view(&far16, &int_min);
+   EXPECT_EQ(cut_far.pixels, far16.pixels);
+   const tubefx_rect below = {0, 1, 8, 1};
+   EXPECT_EQ(tubefx_sub_view(&far32, &below).h, 0);
+   EXPECT_EQ(tubefx_sub_view(&s32, &inverted).w, 0);
 }
 
 }   // namespace

@@ -102,11 +102,8 @@ fade_views make_fade(int depth, int w, int h, int shape, rng_t &rng)
 
 void check_fades(int depth)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int shape = 0; shape < shape_count; shape++)
          for (int w = 0; w <= max_row_width; w++) {
             const int h = 1 + int(rng() % 4);
@@ -142,11 +139,8 @@ TEST(core_corner_fade, corner_fade32_follows_the_recipe)
 // W x H is touched, on any path.
 TEST(core_corner_fade, corners_out_of_range_stay_inside_the_area)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int depth : {16, 32})
          for (int i = 0; i < 60; i++) {
             const int w = int(rng() % (max_row_width + 1)), h = 1 + int(rng() % 5);
@@ -162,11 +156,8 @@ TEST(core_corner_fade, corners_out_of_range_stay_inside_the_area)
 // dst may be src1 or src2.
 TEST(core_corner_fade, dst_may_be_a_source)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int depth : {16, 32})
          for (int which = 1; which <= 2; which++)
             for (int w : {1, 9, 16, 31, max_row_width}) {
@@ -174,15 +165,16 @@ TEST(core_corner_fade, dst_may_be_a_source)
                const corners c = random_corners(rng, 0, 256);
                SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit, dst is src" +
                             std::to_string(which) + ", width " + std::to_string(w) + ", " + show(c));
-               canvas d = make_canvas(depth, w, h, shape_sub_near, rng);
-               canvas o = make_canvas(depth, w, h, shape_offset, rng);
-               const tubefx_view &src1 = which == 1 ? d.view : o.view;
-               const tubefx_view &src2 = which == 2 ? d.view : o.view;
-               const std::vector<uint32_t> want = ref_fade(depth, src1, src2, w, h, c);
-               fade(depth, d.view, src1, src2, c);
-               ASSERT_TRUE(same_pixels(view_pixels(d.view), want, w));
-               ASSERT_TRUE(untouched_outside(d));
-               ASSERT_TRUE(untouched_outside(o.buf, {}));
+               check_in_place(depth, w, h, shape_sub_near, shape_offset, rng,
+                              [&](const tubefx_view &d, const tubefx_view &o) {
+                                 const tubefx_view &src1 = which == 1 ? d : o;
+                                 const tubefx_view &src2 = which == 2 ? d : o;
+                                 const std::vector<uint32_t> want = ref_fade(depth, src1, src2, w, h, c);
+                                 fade(depth, d, src1, src2, c);
+                                 return want;
+                              });
+               if (HasFatalFailure())
+                  return;
             }
    }
 }

@@ -8,7 +8,6 @@
 #include "simd/simd.h"
 
 #include <cstdlib>
-#include <latch>
 #include <string>
 #include <thread>
 
@@ -26,9 +25,7 @@ struct thread_case {
 
 TEST(core_first_call, from_many_threads_at_once)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    std::vector<thread_case> cases(thread_count);
    for (thread_case &c : cases) {
       c.dst16 = make_canvas(16, w, h, shape_padded, rng);
@@ -52,12 +49,12 @@ TEST(core_first_call, from_many_threads_at_once)
    }
 
    // Half the threads ask for the path first, half start with a routine.
-   std::latch start(thread_count);
+   start_line start{thread_count};
    std::vector<std::thread> threads;
    for (int i = 0; i < thread_count; i++)
       threads.emplace_back([&, i] {
          thread_case &c = cases[size_t(i)];
-         start.arrive_and_wait();
+         arrive_and_wait(start);
          if (i % 2)
             c.path = tubefx_simd_path();
          tubefx_mix16(&c.dst16.view, &c.a16.view, &c.b16.view, c.weight16);

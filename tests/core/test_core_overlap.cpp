@@ -189,12 +189,9 @@ void run_plain(routine r, int depth, const tubefx_view &dst, const tubefx_view &
 
 void check_overlaps(int depth)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int top = depth == 16 ? 31 : 255;
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   for (int path : each_path()) {
       for (const overlap_case &oc : overlap_cases)
          for (bool tight : {false, true})
             for (int r = r_mix_a; r <= r_fade_src2; r++)
@@ -238,11 +235,8 @@ TEST(core_overlap, routines32_are_the_plain_loop)
 // The trail on a frame and a trail of one buffer, 320x200, placed as above.
 TEST(core_overlap, trail_blend16_is_the_plain_loop)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (const overlap_case &oc : overlap_cases)
          for (bool tight : {false, true}) {
             SCOPED_TRACE(std::string(simd_name(path)) + ", frame and trail as dst and src: " + oc.name +

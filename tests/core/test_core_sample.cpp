@@ -13,8 +13,6 @@
 #include <iterator>
 #include <limits>
 
-#include <sys/mman.h>
-
 namespace {
 
 // Low bits of trunc(v) in unbounded integer arithmetic; v is exact (a float,
@@ -93,9 +91,7 @@ float random_position(rng_t &rng, int size)
 // position; the view is only read.
 TEST(core_sample, single_call_is_the_recipe)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int depth : {16, 32})
       for (int shape = 0; shape < shape_count; shape++)
          for (int i = 0; i < 40; i++) {
@@ -141,13 +137,10 @@ TEST(core_sample, empty_view_reads_zero)
 template <class T>
 void check_rows(int depth)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const int guard = 8;
    const T fence = T(0xA5C3E187u);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   for (int path : each_path()) {
       for (int shape = 0; shape < shape_count; shape++)
          for (int n = -2; n <= max_row_width; n++) {
             const int w = 1 + int(rng() % 40), h = 1 + int(rng() % 30);
@@ -192,11 +185,8 @@ TEST(core_sample, row32_is_single_calls)
 // (what a caller does a scan line at a time), every path.
 TEST(core_sample, row_sweeps_over_a_larger_view)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int depth : {16, 32})
          for (int shape = 0; shape < shape_count; shape++) {
             SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit " + shape_name(shape));
@@ -224,19 +214,82 @@ TEST(core_sample, row_sweeps_over_a_larger_view)
    }
 }
 
+// Views of more than 65,536 rows: the wrap reads rows 0 .. 65,535 and, below
+// row 65,535, row 65,536.  On every path the row form gives the single
+// calls, and both give the recipe, at positions whose bottom row is 65,536
+// (y = 65,535.x and the same plus multiples of 65,536) and anywhere else.
+// Row 65,536 is white, the rest random, so a read of another row shows.
+TEST(core_sample, views_taller_than_65536_rows)
+{
+   SEEDED_RNG(rng);
+   struct tall_case {
+      int w, h;
+   } cases[] = {{2, 65537}, {3, 70001}, {33, 66000}};
+   for (int depth : {16, 32})
+      for (const tall_case &c : cases) {
+         const int bpp = depth / 8;
+         guarded_buffer buf = make_buffer(depth, size_t(c.w) * bpp * size_t(c.h) + 64, rng);
+         const tubefx_view v = buf.view(32, ptrdiff_t(c.w) * bpp, c.w, c.h);
+         const uint32_t white = depth == 16 ? 0xFFFFu : 0x00FFFFFFu;
+         for (int x = 0; x < c.w; x++)
+            set_view_px(v, x, 65536, white);
+         // The worked case: a 2-pixel-wide view, y = 65,535.5, black row
+         // 65,535: half of white, 0x7bef (16-bit) or 0x7f7f7f (32-bit).
+         if (c.w == 2 && c.h == 65537)
+            for (int x = 0; x < 2; x++)
+               set_view_px(v, x, 65535, 0);
+         keep_as_guard(buf);
+         const int n = 4 * max_row_width;
+         std::vector<float> xs(n), ys(n);
+         for (int i = 0; i < n; i++) {
+            xs[size_t(i)] = random_position(rng, c.w);
+            const float frac = float(rng() % 256) / 256.0f;
+            switch (i % 4) {
+            case 0: ys[size_t(i)] = 65535.0f + frac; break;
+            case 1: ys[size_t(i)] = float(65536.0 * double(int(rng() % 5) - 2) + 65535.0 + double(frac)); break;
+            case 2: ys[size_t(i)] = float(rng() % 65536) + frac; break;
+            default: ys[size_t(i)] = random_position(rng, c.h); break;
+            }
+         }
+         if (c.w == 2 && c.h == 65537) {
+            for (int i = 0; i < 8; i++) {
+               xs[size_t(i)] = float(i % 2);
+               ys[size_t(i)] = 65535.5f;
+            }
+            EXPECT_EQ(hex(sample(v, 0.0f, 65535.5f)), hex(depth == 16 ? 0x7bef : 0x7f7f7f));
+         }
+         for (int path : each_path()) {
+            SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit " + std::to_string(c.w) +
+                         "x" + std::to_string(c.h));
+            std::vector<uint32_t> got(n);
+            if (depth == 16) {
+               std::vector<uint16_t> out(n);
+               tubefx_sample_wrap_row16(&v, xs.data(), ys.data(), n, out.data());
+               got.assign(out.begin(), out.end());
+            } else {
+               tubefx_sample_wrap_row32(&v, xs.data(), ys.data(), n, got.data());
+            }
+            for (int i = 0; i < n; i++) {
+               const float x = xs[size_t(i)], y = ys[size_t(i)];
+               const uint32_t want = ref_sample(v, x, y);
+               ASSERT_EQ(hex(sample(v, x, y)), hex(want)) << "single call " << at(x, y);
+               ASSERT_EQ(hex(got[size_t(i)]), hex(want)) << "out[" << i << "] " << at(x, y);
+            }
+         }
+         ASSERT_TRUE(untouched_outside(buf, {}));
+      }
+}
+
 // Rows further apart than 32-bit byte offsets reach (views of a few rows
 // of a huge picture, top-down and bottom-up): the row form still reads the
 // rows the view names, on every path.  Only the rows' pages are touched.
 TEST(core_sample, rows_beyond_32_bit_offsets)
 {
-   const size_t span = size_t(3) << 30;
-   void *mem = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-   if (mem == MAP_FAILED)
+   const address_span span(size_t(3) << 30);
+   if (!span.base)
       GTEST_SKIP() << "cannot map 3 GiB of address space";
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   unsigned char *base = static_cast<unsigned char *>(mem);
+   SEEDED_RNG(rng);
+   unsigned char *base = span.base;
    struct far_case {
       int depth, w, h;
       ptrdiff_t pitch;
@@ -251,8 +304,7 @@ TEST(core_sample, rows_beyond_32_bit_offsets)
       const ptrdiff_t top = c.pitch < 0 ? -c.pitch * (c.h - 1) : 0;
       const tubefx_view v = {base + top, c.pitch, c.w, c.h, c.depth};
       fill_view(v, rng);
-      for (int path : simd_paths()) {
-         path_scope scope(path);
+      for (int path : each_path()) {
          SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(c.depth) + "-bit " + std::to_string(c.w) +
                       "x" + std::to_string(c.h) + ", pitch " + std::to_string(c.pitch));
          const int n = 2 * max_row_width;
@@ -274,7 +326,6 @@ TEST(core_sample, rows_beyond_32_bit_offsets)
                << "out[" << i << "] " << at(xs[size_t(i)], ys[size_t(i)]);
       }
    }
-   munmap(mem, span);
 }
 
 // ---- the wrap without a division ---------------------------------------------------------
@@ -283,9 +334,7 @@ TEST(core_sample, rows_beyond_32_bit_offsets)
 // the sides next to 65536 and beyond it, and random ones.
 TEST(wrap_mod, is_the_remainder_for_every_whole_part)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    std::vector<int> sides;
    for (int d = 1; d <= 4096; d++)
       sides.push_back(d);

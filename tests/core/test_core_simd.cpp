@@ -59,9 +59,7 @@ template <class T>
 
 TEST_P(on_path, blend_rows16)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    // Every width up to max_width, then long runs, which start with scalar
    // pixels up to a vector boundary of out.
    std::vector<int> widths;
@@ -88,9 +86,7 @@ TEST_P(on_path, blend_rows16)
 
 TEST_P(on_path, tint_rows16)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int rep = 0; rep < 20; rep++)
       for (int n = 0; n <= max_width; n++) {
          const int weight = biased_int(rng, 0, 31);
@@ -127,9 +123,7 @@ int whole_weight(uint32_t v, int x, uint32_t step)
 template <class T, class Kernel, class Ref>
 void check_fade_rows(int top, Kernel fade_row, Ref ref_blend)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    const bool wide = sizeof(T) == 4;
    for (int rep = 0; rep < 20; rep++)
       for (int n = 0; n <= max_width; n++) {
@@ -197,9 +191,7 @@ TEST_P(on_path, fade_rows_out_of_range_are_declined)
 // every channel, under every weight, against the reference.
 TEST_P(on_path, blue_rounding_for_every_difference_and_weight)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    std::vector<uint16_t> a, b;
    // a channel value such that a + d stays in range, random where there is room
    auto pick = [&rng](int d, int top) {

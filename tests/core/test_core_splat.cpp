@@ -15,8 +15,6 @@
 #include <optional>
 #include <utility>
 
-#include <sys/mman.h>
-
 namespace {
 
 // The clip rectangle as the recipe reads it: columns cl .. cr - 1, rows
@@ -165,19 +163,26 @@ uint32_t random_colour(rng_t &rng, int depth)
    return depth == 16 ? biased16(rng) : biased32(rng);
 }
 
-// Splat after splat on one view, each against the recipe: its return value,
-// every pixel of the view, nothing outside it.
-TEST(core_splat, each_splat_is_the_recipe)
+// A view of random size below max_w x max_h with a random clip rectangle, on
+// each path, of each depth and shape, `rounds` times: draw(v, clip, b, want)
+// draws on it and keeps want, the view's pixels as the recipe makes them
+// (bounds b of the clip); then nothing outside the view has changed.
+struct clipped_view {
+   int depth, w, h;
+   const tubefx_rect *clip;
+   canvas &v;
+   const bounds &b;
+   std::vector<uint32_t> &want;
+};
+
+template <class Draw>
+void on_clipped_views(rng_t &rng, int rounds, int max_w, int max_h, Draw draw)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   for (int path : each_path())
       for (int depth : {16, 32})
          for (int shape = 0; shape < shape_count; shape++)
-            for (int i = 0; i < 12; i++) {
-               const int w = int(rng() % 12), h = int(rng() % 9);
+            for (int i = 0; i < rounds; i++) {
+               const int w = int(rng() % uint64_t(max_w)), h = int(rng() % uint64_t(max_h));
                const std::optional<tubefx_rect> clip = random_clip(rng, w, h);
                const tubefx_rect *c = clip ? &*clip : nullptr;
                SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit " + shape_name(shape) +
@@ -185,16 +190,27 @@ TEST(core_splat, each_splat_is_the_recipe)
                canvas v = make_canvas(depth, w, h, shape, rng);
                const bounds b = bounds_of(v.view, c);
                std::vector<uint32_t> want = view_pixels(v.view);
-               for (int k = 0; k < 30; k++) {
-                  const float x = random_position(rng, w, depth), y = random_position(rng, h, depth);
-                  const uint32_t colour = random_colour(rng, depth);
-                  const int want_result = ref_splat(v.view, b, want, x, y, colour);
-                  ASSERT_EQ(splat(v.view, c, x, y, colour), want_result) << at(x, y);
-                  ASSERT_TRUE(same_pixels(view_pixels(v.view), want, w)) << "after the splat at " << at(x, y);
-               }
+               draw(clipped_view{depth, w, h, c, v, b, want});
+               if (::testing::Test::HasFatalFailure())
+                  return;
                ASSERT_TRUE(untouched_outside(v));
             }
-   }
+}
+
+// Splat after splat on one view, each against the recipe: its return value,
+// every pixel of the view, nothing outside it.
+TEST(core_splat, each_splat_is_the_recipe)
+{
+   SEEDED_RNG(rng);
+   on_clipped_views(rng, 12, 12, 9, [&](const clipped_view &cv) {
+      for (int k = 0; k < 30; k++) {
+         const float x = random_position(rng, cv.w, cv.depth), y = random_position(rng, cv.h, cv.depth);
+         const uint32_t colour = random_colour(rng, cv.depth);
+         const int want_result = ref_splat(cv.v.view, cv.b, cv.want, x, y, colour);
+         ASSERT_EQ(splat(cv.v.view, cv.clip, x, y, colour), want_result) << at(x, y);
+         ASSERT_TRUE(same_pixels(view_pixels(cv.v.view), cv.want, cv.w)) << "after the splat at " << at(x, y);
+      }
+   });
 }
 
 // A clip rectangle of no width or height, or less, refuses every splat.
@@ -218,16 +234,63 @@ TEST(core_splat, empty_clip_refuses_every_splat)
    }
 }
 
+// Clip rectangles of w or h INT_MIN (and others of 0 or less near the int
+// limits), whose right or bottom edge x + w or y + h is INT_MIN itself,
+// refuse every splat and line, on every path: the view, 10x10 at the start
+// of a buffer of 1,200 padded rows, is the only part of it a splat could
+// reach, and no byte of the buffer changes.
+TEST(core_splat, clip_of_int_min_refuses_every_splat_and_line)
+{
+   const int imin = std::numeric_limits<int>::min();
+   // clang-format off
+   const tubefx_rect clips[] = {
+      {0, 0, imin, imin}, {0, 0, 5, imin}, {0, 0, imin, 5}, {0, 0, 10, imin}, {0, 0, imin, 10},
+      {3, 0, 4, imin}, {0, 2, imin, 3}, {0, 0, 0, imin}, {0, 0, imin, 0}, {1, 1, imin, imin},
+      {0, 0, imin + 1, imin + 1}, {0, 0, 5, imin + 1}, {9, 9, imin, -1}, {0, 0, -1, imin},
+   };
+   // clang-format on
+   const int w = 10, h = 10, rows = 1200, pad = 14;
+   // Positions a splat passing a broken edge test would draw at: inside the
+   // view, far below it, far right of it (row 1 of the buffer beyond the
+   // view's columns), and both.
+   const float points[][2] = {{3.0f, 50.0f}, {1.0f, 1000.0f}, {1000.0f, 1.0f}, {2.5f, 2.5f},
+                              {0.25f, 8.5f}, {8.5f, 0.25f}, {100.0f, 100.0f}, {4.0f, 1100.5f}};
+   std::vector<float> xy;
+   for (int k = 0; k < 3; k++)   // more than a chunk of the batch
+      for (const auto &p : points)
+         for (int i = 0; i < 2; i++) {
+            xy.push_back(p[0] + float(i));
+            xy.push_back(p[1] + float(k));
+         }
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
+      for (int depth : {16, 32}) {
+         const ptrdiff_t pitch = ptrdiff_t(w + pad) * (depth / 8);
+         guarded_buffer buf = make_buffer(depth, size_t(pitch) * rows, rng);
+         const tubefx_view v = buf.view(0, pitch, w, h);
+         for (const tubefx_rect &c : clips) {
+            SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit, " + show(&c));
+            const uint32_t colour = random_colour(rng, depth);
+            for (const auto &p : points)
+               EXPECT_EQ(splat(v, &c, p[0], p[1], colour), 1) << at(p[0], p[1]);
+            EXPECT_EQ(splats(v, &c, xy.data(), int(xy.size() / 2), colour), int(xy.size() / 2));
+            EXPECT_EQ(line(v, &c, 1.0f, 1.0f, 1.0f, 200.0f, colour), 1) << "down";
+            EXPECT_EQ(line(v, &c, 1.0f, 1.0f, 200.0f, 1.0f, colour), 1) << "across";
+            EXPECT_EQ(line(v, &c, 0.5f, 0.5f, 300.0f, 900.0f, colour), 1) << "both";
+            EXPECT_EQ(line(v, &c, 2.0f, 2.0f, 2.25f, 2.25f, colour), 1) << "no length";
+            ASSERT_TRUE(untouched_outside(buf, {}));
+         }
+      }
+   }
+}
+
 // A batch is the splats one after the other: the count refused and the
 // pixels; every count from 0 (and below) to two vectors and a tail, every
 // path; the positions are only read.
 TEST(core_splat, splats_are_single_splats_in_order)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int depth : {16, 32})
          for (int n = -2; n <= max_row_width; n++) {
             const int w = 1 + int(rng() % 16), h = 1 + int(rng() % 12), shape = (n + 2) % shape_count;
@@ -263,45 +326,30 @@ TEST(core_splat, splats_are_single_splats_in_order)
 // lengths (16-bit splats once, 32-bit draws nothing).
 TEST(core_splat, line_is_the_splats_of_its_recipe)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
-      for (int depth : {16, 32})
-         for (int shape = 0; shape < shape_count; shape++)
-            for (int i = 0; i < 16; i++) {
-               const int w = int(rng() % 30), h = int(rng() % 20);
-               const std::optional<tubefx_rect> clip = random_clip(rng, w, h);
-               const tubefx_rect *c = clip ? &*clip : nullptr;
-               SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit " + shape_name(shape) +
-                            " " + std::to_string(w) + "x" + std::to_string(h) + ", " + show(c));
-               canvas v = make_canvas(depth, w, h, shape, rng);
-               const bounds b = bounds_of(v.view, c);
-               std::vector<uint32_t> want = view_pixels(v.view);
-               for (int k = 0; k < 12; k++) {
-                  auto coordinate = [&](int size) {
-                     // Finite and near the view: the reference makes every splat.
-                     float p;
-                     do
-                        p = random_position(rng, size, depth);
-                     while (!std::isfinite(p) || std::fabs(p) > 1e6f);
-                     return p;
-                  };
-                  const float x1 = coordinate(w), y1 = coordinate(h);
-                  float x2 = coordinate(w), y2 = coordinate(h);
-                  if (k % 4 == 0) {   // short: zero length, or a pixel or less
-                     x2 = x1 + float(int(rng() % 5) - 2) * 0.375f;
-                     y2 = y1 + float(int(rng() % 5) - 2) * 0.375f;
-                  }
-                  const uint32_t colour = random_colour(rng, depth);
-                  const int want_result = ref_line(v.view, b, want, x1, y1, x2, y2, colour);
-                  ASSERT_EQ(line(v.view, c, x1, y1, x2, y2, colour), want_result) << at(x1, y1) << " -> " << at(x2, y2);
-                  ASSERT_TRUE(same_pixels(view_pixels(v.view), want, w)) << "after " << at(x1, y1) << " -> " << at(x2, y2);
-               }
-               ASSERT_TRUE(untouched_outside(v));
-            }
-   }
+   SEEDED_RNG(rng);
+   on_clipped_views(rng, 16, 30, 20, [&](const clipped_view &cv) {
+      for (int k = 0; k < 12; k++) {
+         auto coordinate = [&](int size) {
+            // Finite and near the view: the reference makes every splat.
+            float p;
+            do
+               p = random_position(rng, size, cv.depth);
+            while (!std::isfinite(p) || std::fabs(p) > 1e6f);
+            return p;
+         };
+         const float x1 = coordinate(cv.w), y1 = coordinate(cv.h);
+         float x2 = coordinate(cv.w), y2 = coordinate(cv.h);
+         if (k % 4 == 0) {   // short: zero length, or a pixel or less
+            x2 = x1 + float(int(rng() % 5) - 2) * 0.375f;
+            y2 = y1 + float(int(rng() % 5) - 2) * 0.375f;
+         }
+         const uint32_t colour = random_colour(rng, cv.depth);
+         const int want_result = ref_line(cv.v.view, cv.b, cv.want, x1, y1, x2, y2, colour);
+         ASSERT_EQ(line(cv.v.view, cv.clip, x1, y1, x2, y2, colour), want_result) << at(x1, y1) << " -> " << at(x2, y2);
+         ASSERT_TRUE(same_pixels(view_pixels(cv.v.view), cv.want, cv.w))
+            << "after " << at(x1, y1) << " -> " << at(x2, y2);
+      }
+   });
 }
 
 // Lines of many splats, on every path and view shape, against the recipe:
@@ -369,8 +417,8 @@ const long_line_kind long_line_kinds[] = {
     }},
    {"along an edge of the clip rectangle, just inside or just outside it, from inside it",
     [](rng_t &rng, int w, int, const bounds &c, float *e) {
-       const float edges[] = {float(c.ct), std::nextafter(float(c.ct), -1.0f), std::nextafter(float(c.cb - 1), -1.0f),
-                              float(c.cb - 1)};
+       const float edges[] = {float(c.ct), std::nextafter(float(c.ct), -1.0f),
+                              std::nextafter(float(c.cb - 1), -1.0f), float(c.cb - 1)};
        e[1] = e[3] = edges[rng() % 4];
        e[0] = uniform(rng, double(c.cl), double(c.cr) - 1.01);
        e[2] = rng() % 2 ? uniform(rng, -40, 0) : uniform(rng, w - 1, w + 40);
@@ -381,11 +429,8 @@ const long_line_kind long_line_kinds[] = {
 
 TEST(core_splat, long_steep_and_clipped_lines_are_the_splats_of_their_recipe)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path())
       for (int depth : {16, 32})
          for (int shape = 0; shape < shape_count; shape++)
             for (const long_line_kind &kind : long_line_kinds) {
@@ -394,8 +439,9 @@ TEST(core_splat, long_steep_and_clipped_lines_are_the_splats_of_their_recipe)
                const int cx = int(rng() % 20), cy = int(rng() % 15);
                const tubefx_rect inner{cx, cy, w - cx - int(rng() % 20), h - cy - int(rng() % 15)};
                const tubefx_rect *c = rng() % 3 ? &inner : nullptr;
-               SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit " + shape_name(shape) +
-                            " " + std::to_string(w) + "x" + std::to_string(h) + ", " + show(c) + ", " + kind.shows);
+               SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit " +
+                            shape_name(shape) + " " + std::to_string(w) + "x" + std::to_string(h) + ", " +
+                            show(c) + ", " + kind.shows);
                canvas v = make_canvas(depth, w, h, shape, rng);
                const bounds b = bounds_of(v.view, c);
                std::vector<uint32_t> want = view_pixels(v.view);
@@ -406,12 +452,11 @@ TEST(core_splat, long_steep_and_clipped_lines_are_the_splats_of_their_recipe)
                   const int want_result = ref_line(v.view, b, want, e[0], e[1], e[2], e[3], colour);
                   ASSERT_EQ(line(v.view, c, e[0], e[1], e[2], e[3], colour), want_result)
                      << at(e[0], e[1]) << " -> " << at(e[2], e[3]);
-                  ASSERT_TRUE(same_pixels(view_pixels(v.view), want, w)) << "after " << at(e[0], e[1]) << " -> "
-                                                                         << at(e[2], e[3]);
+                  ASSERT_TRUE(same_pixels(view_pixels(v.view), want, w))
+                     << "after " << at(e[0], e[1]) << " -> " << at(e[2], e[3]);
                }
                ASSERT_TRUE(untouched_outside(v));
             }
-   }
 }
 
 // Worked lines: the counts of core.h's recipe and its return values.
@@ -448,14 +493,11 @@ TEST(core_splat, worked_lines)
 // rows' pages are touched.
 TEST(core_splat, rows_beyond_32_bit_offsets)
 {
-   const size_t span = size_t(3) << 30;
-   void *mem = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-   if (mem == MAP_FAILED)
+   const address_span span(size_t(3) << 30);
+   if (!span.base)
       GTEST_SKIP() << "cannot map 3 GiB of address space";
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   unsigned char *base = static_cast<unsigned char *>(mem);
+   SEEDED_RNG(rng);
+   unsigned char *base = span.base;
    for (int depth : {16, 32})
       for (ptrdiff_t pitch : {ptrdiff_t(1) << 30, -(ptrdiff_t(1) << 30) - 64, (ptrdiff_t(5) << 28) + 4}) {
          const int w = 21, h = 3;
@@ -463,8 +505,7 @@ TEST(core_splat, rows_beyond_32_bit_offsets)
          const tubefx_view v = {base + top, pitch, w, h, depth};
          fill_view(v, rng);
          const bounds b = bounds_of(v, nullptr);
-         for (int path : simd_paths()) {
-            path_scope scope(path);
+         for (int path : each_path()) {
             SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit, pitch " +
                          std::to_string(pitch));
             std::vector<uint32_t> want = view_pixels(v);
@@ -485,7 +526,6 @@ TEST(core_splat, rows_beyond_32_bit_offsets)
             ASSERT_TRUE(same_pixels(view_pixels(v), want, w)) << "a splat and a line";
          }
       }
-   munmap(mem, span);
 }
 
 }   // namespace

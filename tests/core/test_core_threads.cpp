@@ -6,7 +6,6 @@
 #include "simd/simd.h"
 
 #include <cmath>
-#include <latch>
 #include <thread>
 
 namespace {
@@ -101,11 +100,8 @@ void ref_band(int depth, const tubefx_view &dst, const tubefx_view &src, const b
 
 void check_bands(int depth)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int shape : {shape_padded, shape_bottom_up, shape_tight}) {
          SCOPED_TRACE(std::string(simd_name(path)) + ", " + shape_name(shape));
          canvas dst = make_canvas(depth, width, thread_count * band_rows, shape, rng);
@@ -117,11 +113,11 @@ void check_bands(int depth)
             k = random_work(rng, depth);
          for (int i = 0; i < thread_count; i++)
             ref_band(depth, band(want_view, i), band(src.view, i), work[i]);
-         std::latch start(thread_count);
+         start_line start{thread_count};
          std::vector<std::thread> threads;
          for (int i = 0; i < thread_count; i++)
             threads.emplace_back([&, i] {
-               start.arrive_and_wait();
+               arrive_and_wait(start);
                run_band(depth, band(dst.view, i), band(src.view, i), work[i]);
             });
          for (std::thread &t : threads)
@@ -150,11 +146,8 @@ TEST(core_threads, bands32_at_once_are_the_reference)
 // thread doing them in turn.
 TEST(core_threads, splats_lines_and_samples_at_once)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       SCOPED_TRACE(simd_name(path));
       for (int depth : {16, 32}) {
          canvas dst = make_canvas(depth, width, thread_count * band_rows, shape_padded, rng);
@@ -196,11 +189,11 @@ TEST(core_threads, splats_lines_and_samples_at_once)
          std::vector<std::vector<uint32_t>> want(thread_count), got(thread_count);
          for (int i = 0; i < thread_count; i++)
             work(alone_view, i, want[size_t(i)]);
-         std::latch start(thread_count);
+         start_line start{thread_count};
          std::vector<std::thread> threads;
          for (int i = 0; i < thread_count; i++)
             threads.emplace_back([&, i] {
-               start.arrive_and_wait();
+               arrive_and_wait(start);
                work(dst.view, i, got[size_t(i)]);
             });
          for (std::thread &t : threads)

@@ -40,11 +40,8 @@ void tint(int depth, const tubefx_view &src, const tubefx_view &dst, uint32_t co
 
 void check_tints(int depth)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int shape = 0; shape < shape_count; shape++)
          for (int w = 0; w <= max_row_width; w++) {
             const int h = 1 + int(rng() % 3), level = random_level(rng);
@@ -81,9 +78,7 @@ TEST(core_tint, tint32_blends_each_pixel_toward_the_colour)
 // cleared (32-bit), 248..255 and 255 fill with the colour; 256 counts as 0.
 TEST(core_tint, level_ends_copy_and_fill)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int depth : {16, 32}) {
       canvas src = make_canvas(depth, 21, 3, shape_padded, rng);
       canvas dst = make_canvas(depth, 21, 3, shape_bottom_up, rng);
@@ -135,11 +130,8 @@ void smear(int depth, const tubefx_view &v, int level)
 
 void check_smears(int depth)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int shape = 0; shape < shape_count; shape++)
          for (int w = 0; w <= max_row_width; w++) {
             const int h = 1 + int(rng() % 3), level = random_level(rng);
@@ -167,11 +159,8 @@ TEST(core_smear, smear_rows32_blends_each_pixel_toward_the_smeared_left_one)
 // Taller views: every row is smeared on its own, on every path.
 TEST(core_smear, every_row_of_a_tall_view)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
-   for (int path : simd_paths()) {
-      path_scope scope(path);
+   SEEDED_RNG(rng);
+   for (int path : each_path()) {
       for (int depth : {16, 32})
          for (int shape = 0; shape < shape_count; shape++) {
             const int level = 1 + int(rng() % 254);

@@ -5,8 +5,10 @@
 #include "simd/simd.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -24,8 +26,7 @@ TEST(core_view, simd_path_names_the_path_in_force)
    const std::string first = tubefx_simd_path();
    EXPECT_TRUE(first == "avx512" || first == "avx2" || first == "sse2" || first == "neon" || first == "off") << first;
    std::string names;
-   for (int p : simd_paths()) {
-      path_scope scope(p);
+   for (int p : each_path()) {
       EXPECT_STREQ(tubefx_simd_path(), simd_name(p));
       names += std::string(names.empty() ? "" : ", ") + simd_name(p);
    }
@@ -62,16 +63,19 @@ const cut_case cut_cases[] = {
    {{7, 5, 10, 10}, 7, 5, 3, 2},         // cut at the right and bottom
    {{-3, -2, 5, 4}, 0, 0, 2, 2},         // cut at the left and top
    {{-5, -5, 30, 30}, 0, 0, 10, 7},      // around the view
-   {{10, 0, 3, 3}, 10, 0, 0, 3},         // right of it: no columns, at the right edge
-   {{0, 7, 3, 3}, 0, 7, 3, 0},           // below it
-   {{12, 9, 3, 3}, 10, 7, 0, 0},         // beyond the corner
+   {{10, 0, 3, 3}, 9, 0, 0, 3},          // right of it: no columns, at the last column
+   {{0, 7, 3, 3}, 0, 6, 3, 0},           // below it: no rows, at the last row
+   {{12, 9, 3, 3}, 9, 6, 0, 0},          // beyond the corner: at the last pixel
    {{-9, -9, 3, 3}, 0, 0, 0, 0},         // before the corner
    {{2, 2, 0, 5}, 2, 2, 0, 5},           // no width
    {{2, 2, -4, 3}, 2, 2, 0, 3},          // negative width: none
    {{3, 1, 2, -1}, 3, 1, 2, 0},          // negative height
-   {{INT_MAX, 0, INT_MAX, 2}, 10, 0, 0, 2},   // sums beyond the int range
+   {{INT_MAX, 0, INT_MAX, 2}, 9, 0, 0, 2},    // sums beyond the int range
    {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, 0, 0, 0, 0},
    {{1, 1, INT_MAX, INT_MAX}, 1, 1, 9, 6},
+   {{INT_MIN, INT_MIN, INT_MIN, INT_MIN}, 0, 0, 0, 0},
+   {{INT_MAX, INT_MAX, INT_MIN, INT_MIN}, 9, 6, 0, 0},
+   {{0, INT_MAX, 10, 1}, 0, 6, 10, 0},
 };
 // clang-format on
 
@@ -82,7 +86,8 @@ std::string show(const tubefx_rect &r)
 }
 
 // The rectangle is cut to the view; the sub-view's pixel (0, 0) is the
-// view's pixel at the cut corner, with the view's pitch and depth, top-down
+// view's pixel at the cut corner (for a cut with no pixels, moved in to the
+// view's last column and row), with the view's pitch and depth, top-down
 // and bottom-up alike.
 TEST(core_view, sub_view_is_the_rectangle_cut_to_the_view)
 {
@@ -104,13 +109,66 @@ TEST(core_view, sub_view_is_the_rectangle_cut_to_the_view)
       }
 }
 
+// Whatever the rectangle, the sub-view's pixels are an address of one of the
+// view's pixels (the view's own pixels when it has none): never a row below
+// or above it, nor a column past its end, however far the rectangle lies and
+// however large the pitch.  Views of every shape and empty ones, one row
+// with a pitch of any size, rectangles near the int limits.
+TEST(core_view, sub_view_never_points_outside_the_view)
+{
+   SEEDED_RNG(rng);
+   const int edge[] = {INT_MIN, INT_MIN + 1, -100, -1, 0, 1, 2, 5, 9, 10, 11, 100, INT_MAX - 1, INT_MAX};
+   const auto pick = [&] { return rng() % 3 ? edge[rng() % std::size(edge)] : int(rng() % 30) - 10; };
+   std::vector<tubefx_view> views;
+   std::vector<canvas> canvases;
+   for (int depth : {16, 32})
+      for (int shape = 0; shape < shape_count; shape++)
+         for (auto [w, h] : {std::pair{10, 7}, std::pair{1, 1}, std::pair{0, 4}, std::pair{4, 0}, std::pair{3, 1}}) {
+            canvases.push_back(make_canvas(depth, w, h, shape, rng));
+            views.push_back(canvases.back().view);
+         }
+   // One row at a huge pitch (any pitch is a one-row view's), and views with
+   // no pixels at NULL.
+   static uint32_t row[8];
+   views.push_back({row, PTRDIFF_MIN, 8, 1, 32});
+   views.push_back({row, PTRDIFF_MAX - 1, 16, 1, 16});
+   views.push_back({nullptr, 4096, 0, 5, 16});
+   views.push_back({nullptr, -4096, 7, 0, 32});
+   for (const tubefx_view &v : views)
+      for (int i = 0; i < 400; i++) {
+         const tubefx_rect r = {pick(), pick(), pick(), pick()};
+         const tubefx_view s = tubefx_sub_view(&v, &r);
+         SCOPED_TRACE(show(r) + " of a " + std::to_string(v.w) + "x" + std::to_string(v.h) + " view, depth " +
+                      std::to_string(v.depth) + ", pitch " + std::to_string(v.pitch));
+         ASSERT_GE(s.w, 0);
+         ASSERT_GE(s.h, 0);
+         ASSERT_LE(s.w, v.w);
+         ASSERT_LE(s.h, v.h);
+         if (v.w == 0 || v.h == 0) {
+            ASSERT_EQ(s.pixels, v.pixels);
+            continue;
+         }
+         // The pixel of the view that s.pixels names.
+         const ptrdiff_t at = static_cast<char *>(s.pixels) - static_cast<char *>(v.pixels), bpp = v.depth / 8;
+         bool found = false;
+         for (int y = 0; y < v.h && !found; y++) {
+            const ptrdiff_t in_row = at - ptrdiff_t(y) * v.pitch;
+            if (in_row >= 0 && in_row < ptrdiff_t(v.w) * bpp && in_row % bpp == 0) {
+               found = true;
+               // The sub-view's pixels lie within the view too.
+               ASSERT_LE(in_row / bpp + s.w, v.w);
+               ASSERT_LE(y + s.h, v.h);
+            }
+         }
+         ASSERT_TRUE(found) << "pixels " << at << " bytes from the view's pixel (0, 0)";
+      }
+}
+
 // A sub-view of a sub-view is the part of the first cut again, and its
 // pixels are the view's.
 TEST(core_view, sub_view_of_a_sub_view_reads_the_view_pixels)
 {
-   const uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    for (int shape = 0; shape < shape_count; shape++) {
       SCOPED_TRACE(shape_name(shape));
       canvas c = make_canvas(32, 13, 9, shape, rng);

@@ -264,9 +264,7 @@ TEST(demo_options, aspect_choice_against_the_rule)
 // picture is written: square and CRT-shaped blocks, at an offset.
 TEST(demo_present, scale_frame16_makes_blocks)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    BITMAP *frame = create_bitmap(320, 200);
    fill_random(frame, rng);
    for (block_scale k : {block_scale{1, 1}, block_scale{2, 2}, block_scale{3, 4}, block_scale{5, 5}, block_scale{4, 5}}) {
@@ -296,9 +294,7 @@ TEST(demo_present, scale_frame16_makes_blocks)
 // wider pitch whose tail stays untouched.
 TEST(demo_present, scale_frame32_makes_blocks_through_the_table)
 {
-   uint64_t seed = test_seed();
-   SEED_TRACE(seed);
-   rng_t rng(seed);
+   SEEDED_RNG(rng);
    BITMAP *frame = create_bitmap(320, 200);
    fill_random(frame, rng);
    std::vector<uint32_t> lut(1 << 16);

@@ -7,7 +7,7 @@
 # exits 0, writes a non-empty report where it writes one and PNG files that an
 # image library opens, and leaves docs/ as it was.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 [ $# -eq 1 ] || { echo "usage: tests/install/readme_commands.sh BUILD_DIR" >&2; exit 2; }
 build=$(realpath "$1")
 scratch="$build/readme"

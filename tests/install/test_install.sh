@@ -2,8 +2,9 @@
 # Installs the current build into a scratch prefix, moves the prefix (an
 # installed tree works wherever it lies), and uses it as a C user would: the
 # headers and pkg-config with cc, find_package from C-only CMake projects
-# (component by component, also the examples/ directory on its own), and
-# the headers from C++.  A build without the Allegro 4 layer
+# (component by component, also the installed examples' source on its own),
+# the README's program with its commands (readme_game.sh), and the headers from
+# C++.  A build without the Allegro 4 layer
 # (-DTUBEFX_ALLEGRO=OFF) installs the core alone, and a program of the core
 # never needs Allegro: its checks run with no Allegro to be found.
 #
@@ -34,11 +35,15 @@ on "$sanitize" && san=(-fsanitize=address,undefined)
 mv "$work/first" "$prefix"
 moved="(installed elsewhere, then moved to $prefix)"
 
+examples=share/doc/tubefx/examples
 core_files=(lib/libtubefx-core.a include/tubefx/core.h include/tubefx/version.h lib/pkgconfig/tubefx-core.pc
             lib/cmake/tubefx/tubefxConfig.cmake lib/cmake/tubefx/tubefxConfigVersion.cmake
-            lib/cmake/tubefx/tubefx-core-targets.cmake)
+            lib/cmake/tubefx/tubefx-core-targets.cmake share/man/man3/tubefx.3 share/doc/tubefx/effects.md
+            $examples/sdl2/CMakeLists.txt $examples/sdl2/main.c $examples/allegro5/CMakeLists.txt
+            $examples/allegro5/main.c $examples/bands/CMakeLists.txt $examples/bands/main.c
+            $examples/common/scene.c $examples/common/scene.h)
 layer_files=(lib/libtubefx.a include/tubefx/effects.h lib/pkgconfig/tubefx.pc lib/cmake/tubefx/tubefx-effects-targets.cmake
-             bin/tube_demo bin/tubefx_example share/tubefx/XMetal.pcx)
+             bin/tube_demo share/tubefx/XMetal.pcx $examples/CMakeLists.txt $examples/tubefx_example.c)
 for f in "${core_files[@]}"; do
    [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
@@ -49,12 +54,25 @@ for f in "${layer_files[@]}"; do
       [ ! -e "$prefix/$f" ] || fail "$f is installed by a build without the Allegro 4 layer"
    fi
 done
-for f in lib/libeffects.a include/effects.h include/core.h include/version.h lib/cmake/tubefx/tubefxTargets.cmake; do
+# The C example is source to read and build, not a program in bin/.
+for f in lib/libeffects.a include/effects.h include/core.h include/version.h lib/cmake/tubefx/tubefxTargets.cmake \
+   bin/tubefx_example; do
    [ ! -e "$prefix/$f" ] || fail "$f is installed"
 done
 if [ $layer = 1 ]; then
-   [ -x "$prefix/bin/tube_demo" ] && [ -x "$prefix/bin/tubefx_example" ] || fail "the programs are not executable"
+   [ -x "$prefix/bin/tube_demo" ] || fail "the demo is not executable"
 fi
+
+# The reference: tubefx(3) names it where it is installed, and every file
+# it links to is installed beside it.
+reference=share/doc/tubefx/effects.md
+sed 's/\\-/-/g' "$prefix/share/man/man3/tubefx.3" | grep -q "/$reference\b" ||
+   fail "tubefx(3) does not name the installed reference, <prefix>/$reference"
+for page in "$prefix/$reference" "$prefix/share/doc/tubefx/performance.md"; do
+   while read -r target; do
+      [ -e "$(dirname "$page")/$target" ] || fail "$(basename "$page") links to $target, which is not installed beside it"
+   done < <(grep -oE '\]\([^)#:]+' "$page" | sed 's/^](//' | sort -u)
+done
 
 # The one version number, everywhere it is shown.  pkg-config sees only the
 # scratch prefix (and Allegro's module only where the layer needs it).
@@ -81,6 +99,9 @@ pc_libs=$(alone pkg-config --libs tubefx-core)
 if readelf -d "$work/use_core_pc" | grep NEEDED | grep -q alleg; then
    fail "the core's C program built with pkg-config needs Allegro"
 fi
+# The README's program and commands, as a new user types them.
+bash "$source/tests/install/readme_game.sh" "$source" "$prefix" "$cc" static "${version%.*}" "${san[@]}" ||
+   fail "the README's program does not build or run against the static install as the README says (above)"
 printf '#include <tubefx/core.h>\nint main() { return tubefx_blend16(0, 0, 0); }\n' >"$work/use_core.cpp"
 # shellcheck disable=SC2046
 "$cxx" -std=c++20 -Wall -Wextra -pedantic -Werror -fsyntax-only "$work/use_core.cpp" \
@@ -274,16 +295,19 @@ make_project other_minor "" "${version%%.*}.$((minor + 1)) REQUIRED" </dev/null
 refused other_minor "not accepted"
 
 if [ $layer = 1 ]; then
-   # Both components asked for by name, and the examples/ directory on its own.
+   # Both components asked for by name, and the installed C example's source on its own.
    make_project both "use.c use_core.c" "$version REQUIRED COMPONENTS core effects" </dev/null
    builds both
    runs both use
    runs both use_core
-   "$cmake" -S "$source/examples" -B "$work/build-example" "${cmake_args[@]}" >"$work/example.log" 2>&1 &&
+   "$cmake" -S "$prefix/$examples" -B "$work/build-example" "${cmake_args[@]}" >"$work/example.log" 2>&1 &&
       "$cmake" --build "$work/build-example" >>"$work/example.log" 2>&1 || {
       cat "$work/example.log" >&2
-      fail "examples/ does not build against the installed package $moved"
+      fail "the installed $examples does not build against the installed package $moved"
    }
+   [ -x "$work/build-example/tubefx_example" ] || fail "the installed $examples built no tubefx_example"
+   help=$("$work/build-example/tubefx_example" --help) && [[ "$help" == "Usage: tubefx_example "* ]] ||
+      fail "tubefx_example --help says: $help"
    # The layer needs Allegro, and says so.
    make_project no_allegro "" "$version REQUIRED COMPONENTS effects" </dev/null
    refused no_allegro "needs Allegro 4" "${no_pkgconfig[@]}"

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# Checks the names the libraries define for their users: a static archive's
-# global names (every one can clash with a name of the program that links
-# it, whatever its visibility) or a shared object's exported ones.  Allowed:
+# Checks the names the libraries define for their users.
+#
+# A shared object exports the functions its header declares (TUBEFX_API in
+# <tubefx/core.h> for libtubefx-core, in <tubefx/effects.h> for libtubefx),
+# every one of them, and nothing else: no C++ name of the core's insides, no
+# name of the compiler's or the linker's (_edata, _end, __bss_start).
+#
+# A static archive's global names can each clash with a name of the program
+# that links it, whatever their visibility.  Allowed:
 #   - names starting tubefx_ (the core's routines and anything else of ours
 #     in C)
 #   - in the Allegro 4 layer (libtubefx), the routines of <tubefx/effects.h>
 #   - C++ names in namespace tubefx (and their guard variables, local
 #     statics, typeinfo)
-#   - what the compiler and linker make themselves: DW.ref.__gxx_personality_v0,
-#     weak instances of the standard library's templates, a shared object's
-#     _init, _fini, _edata, _end and __bss_start
-# Every function <tubefx/core.h> declares must be defined by the core, and
-# every routine of <tubefx/effects.h> by the layer: a shared library's
-# missing TUBEFX_API hides it.  No name may be defined twice, in two
-# libraries or two members of one archive.
+#   - what the compiler makes itself: DW.ref.__gxx_personality_v0, weak
+#     instances of the standard library's templates
+# and every function its header declares must be among them.  No name may
+# be defined twice, in two libraries or two members of one archive.
 #
 #   test_names.sh <nm> <include/tubefx> <library>...
 # A library named libtubefx-core.* is the core, any other the layer; the
@@ -49,8 +52,9 @@ for lib in "$@"; do
       kind=layer required=$layer_routines
       [ -n "$layer_routines" ] || { echo "test_names: no function found in $headers/effects.h for $lib" >&2; exit 2; } ;;
    esac
+   shared=0
    case "$base" in
-   *.so | *.so.*) listing=$("$nm" -D --defined-only "$lib") ;;
+   *.so | *.so.*) shared=1 listing=$("$nm" -D --defined-only "$lib") ;;
    *) listing=$("$nm" -g --defined-only "$lib") ;;
    esac
 
@@ -67,25 +71,28 @@ for lib in "$@"; do
       [ -n "$name" ] || continue
       defined[$name]=1
       allowed=
-      case "$name" in
-      tubefx_*) allowed=ours ;;
-      # tubefx::name, its local statics, guard variables, reference
-      # temporaries, thread-local wrappers and typeinfo.
-      _ZN6tubefx* | _ZNK6tubefx* | _ZZN6tubefx* | _ZGVN6tubefx* | _ZGVZN6tubefx* | _ZGRN6tubefx* | \
-         _ZGRZN6tubefx* | _ZTHN6tubefx* | _ZTWN6tubefx* | _ZTIN6tubefx* | _ZTSN6tubefx* | _ZTVN6tubefx*)
-         allowed=ours ;;
-      DW.ref.__gxx_personality_v0 | __x86.get_pc_thunk.*) allowed=compiler ;;
-      _init | _fini | _edata | _end | __bss_start)
-         if [[ "$base" == *.so* ]]; then allowed=compiler; fi ;;
-      *)
-         if [ "$kind" = layer ] && [[ " $(echo $layer_routines) " == *" $name "* ]]; then
-            allowed=ours
-         # Weak instances of std:: and __gnu_cxx:: templates, their guard
-         # variables and typeinfo, which every user of the same template shares.
-         elif [[ "$type" =~ ^[WVuvw]$ ]] && [[ "$name" =~ ^_Z(GV|GVZ|Z|TI|TS|TV|TH|TW)?N?K?(St|Sa|Sb|Ss|Si|So|Sd|9__gnu_cxx) ]]; then
-            allowed=compiler
-         fi ;;
-      esac
+      if [ $shared = 1 ]; then
+         # Exported: the header's functions alone.
+         if [[ " $(echo $required) " == *" $name "* ]]; then allowed=ours; fi
+      else
+         case "$name" in
+         tubefx_*) allowed=ours ;;
+         # tubefx::name, its local statics, guard variables, reference
+         # temporaries, thread-local wrappers and typeinfo.
+         _ZN6tubefx* | _ZNK6tubefx* | _ZZN6tubefx* | _ZGVN6tubefx* | _ZGVZN6tubefx* | _ZGRN6tubefx* | \
+            _ZGRZN6tubefx* | _ZTHN6tubefx* | _ZTWN6tubefx* | _ZTIN6tubefx* | _ZTSN6tubefx* | _ZTVN6tubefx*)
+            allowed=ours ;;
+         DW.ref.__gxx_personality_v0 | __x86.get_pc_thunk.*) allowed=compiler ;;
+         *)
+            if [ "$kind" = layer ] && [[ " $(echo $layer_routines) " == *" $name "* ]]; then
+               allowed=ours
+            # Weak instances of std:: and __gnu_cxx:: templates, their guard
+            # variables and typeinfo, which every user of the same template shares.
+            elif [[ "$type" =~ ^[WVuvw]$ ]] && [[ "$name" =~ ^_Z(GV|GVZ|Z|TI|TS|TV|TH|TW)?N?K?(St|Sa|Sb|Ss|Si|So|Sd|9__gnu_cxx) ]]; then
+               allowed=compiler
+            fi ;;
+         esac
+      fi
       case "$allowed" in
       ours) ours=$((ours + 1)) ;;
       compiler) compiler=$((compiler + 1)) ;;
@@ -105,7 +112,11 @@ for lib in "$@"; do
 
    if [ ${#strays[@]} -gt 0 ]; then
       failed=1
-      echo "test_names: $lib defines ${#strays[@]} name(s) outside tubefx's:" >&2
+      if [ $shared = 1 ]; then
+         echo "test_names: $lib exports ${#strays[@]} name(s) its header does not declare:" >&2
+      else
+         echo "test_names: $lib defines ${#strays[@]} name(s) outside tubefx's:" >&2
+      fi
       for s in "${strays[@]}"; do
          printf '   %s   %s\n' "$s" "$(echo "${s%% *}" | demangle)" >&2
       done

@@ -9,6 +9,11 @@
 #   - apt-get install ./<the .deb files> brings in their dependencies alone
 #     (no recommended packages); each package holds the files it should and
 #     nothing else, its copyright file and a changelog of its version;
+#   - the runtime packages (libtubefx-core0.1, libtubefx0.1: the sonames'
+#     names) have shlibs files, the dynamic linker's cache has their
+#     libraries (their ldconfig trigger ran), each -dev package depends on
+#     its runtime package of the same version, and the installed reference
+#     (the page tubefx(3) names) has every file it links to;
 #   - with nothing else installed, every library tube_demo needs is there and
 #     `tube_demo --version` answers;
 #   - the demo run from / in a window of a private Xvfb for a second and
@@ -17,12 +22,14 @@
 #     and names the place it looked in);
 #   - C programs built with `pkg-config tubefx-core`, with `pkg-config
 #     tubefx` and with CMake's find_package(tubefx COMPONENTS effects) build
-#     and give the right results (tests/install/subproject/use_core.c and use.c);
+#     against the shared libraries, and with the -dev packages' static
+#     archives, and give the right results (tests/install/subproject/use_core.c and
+#     use.c);
 #   - `man tube_demo` and `man 3 tubefx` find their pages; the desktop
 #     entry's program and icon are installed;
 #   - apt-get purge leaves none of the packages' files behind.
 #
-#   test_packages.sh <dir with the three .deb files> <work dir, in a build directory>
+#   test_packages.sh <dir with the five .deb files> <work dir, in a build directory>
 #
 # Needs root (debootstrap, mount, chroot): skipped (status 77) without it.
 # The root's /proc and /dev are mounted in a mount namespace of the test's
@@ -42,7 +49,7 @@ fatal() {
 }
 
 [ $# -eq 2 ] || fatal "usage: test_packages.sh <dir with the .deb files> <work dir>"
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
 if [ -z "${TUBEFX_TEST_PACKAGES_NS:-}" ]; then
    [ "$(id -u)" -eq 0 ] || skip "needs root, for debootstrap, mount and chroot"
@@ -64,15 +71,22 @@ esac
 mkdir -p "$work"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
 
-packages=(libtubefx-core-dev libtubefx-dev tube-demo)
+# find_deb <package>: its one .deb file.
+find_deb() {
+   mapfile -t found < <(find "$debs_dir" -maxdepth 1 -name "${1}_*.deb")
+   [ ${#found[@]} -eq 1 ] || fatal "want one ${1}_*.deb in $debs_dir, found ${#found[@]}"
+   echo "${found[0]}"
+}
+version=$(dpkg-deb -f "$(find_deb tube-demo)" Version)
+upstream=${version%-*}
+# The runtime packages are named from the sonames, libtubefx-core.so.MAJOR.MINOR.
+soversion=${upstream%.*}
+core_runtime=libtubefx-core$soversion layer_runtime=libtubefx$soversion
+packages=("$core_runtime" libtubefx-core-dev "$layer_runtime" libtubefx-dev tube-demo)
 debs=()
 for p in "${packages[@]}"; do
-   mapfile -t found < <(find "$debs_dir" -maxdepth 1 -name "${p}_*.deb")
-   [ ${#found[@]} -eq 1 ] || fatal "want one ${p}_*.deb in $debs_dir, found ${#found[@]}"
-   debs+=("${found[0]}")
+   debs+=("$(find_deb "$p")")
 done
-version=$(dpkg-deb -f "${debs[2]}" Version)
-upstream=${version%-*}
 
 passed=0 failed=0
 pass() {
@@ -283,15 +297,73 @@ check_contents() {
 }
 lib=/usr/lib/$multiarch
 doc() { echo "/usr/share/doc/$1/copyright /usr/share/doc/$1/changelog.Debian.gz"; }
+# The examples' source a -dev package holds: examples <package> <file>...
+examples() {
+   local p=$1 f
+   shift
+   for f in "$@"; do echo "/usr/share/doc/$p/examples/$f"; done
+}
+reference=/usr/share/doc/libtubefx-core-dev/effects.md
 # shellcheck disable=SC2046
-check_contents libtubefx-core-dev "$lib"/libtubefx-core.a /usr/include/tubefx/core.h /usr/include/tubefx/version.h \
-   "$lib"/pkgconfig/tubefx-core.pc "$lib"/cmake/tubefx/tubefxConfig.cmake "$lib"/cmake/tubefx/tubefxConfigVersion.cmake \
-   "$lib"/cmake/tubefx/tubefx-core-targets.cmake "$lib/cmake/tubefx/tubefx-core-targets-*.cmake" \
-   /usr/share/man/man3/tubefx.3.gz $(doc libtubefx-core-dev) -- "/usr/share/man/man3/*.3.gz"
+check_contents "$core_runtime" "$lib/libtubefx-core.so.$soversion" "$lib/libtubefx-core.so.$upstream" \
+   $(doc "$core_runtime")
 # shellcheck disable=SC2046
-check_contents libtubefx-dev "$lib"/libtubefx.a /usr/include/tubefx/effects.h "$lib"/pkgconfig/tubefx.pc \
-   "$lib"/cmake/tubefx/tubefx-effects-targets.cmake "$lib/cmake/tubefx/tubefx-effects-targets-*.cmake" \
-   $(doc libtubefx-dev) -- "/usr/share/man/man3/*.3.gz"
+check_contents libtubefx-core-dev "$lib"/libtubefx-core.so "$lib"/libtubefx-core.a /usr/include/tubefx/core.h \
+   /usr/include/tubefx/version.h "$lib"/pkgconfig/tubefx-core.pc "$lib"/cmake/tubefx/tubefxConfig.cmake \
+   "$lib"/cmake/tubefx/tubefxConfigVersion.cmake "$lib"/cmake/tubefx/tubefx-core-targets.cmake \
+   "$lib/cmake/tubefx/tubefx-core-targets-*.cmake" /usr/share/man/man3/tubefx.3.gz "$reference" \
+   "/usr/share/doc/libtubefx-core-dev/gallery/*.png" $(doc libtubefx-core-dev) \
+   $(examples libtubefx-core-dev sdl2/main.c sdl2/CMakeLists.txt allegro5/main.c bands/main.c common/scene.c) -- "/usr/share/man/man3/*.3.gz" \
+   "/usr/share/doc/libtubefx-core-dev/*.md" "/usr/share/doc/libtubefx-core-dev/*.png" \
+   "/usr/share/doc/libtubefx-core-dev/examples/*"
+# shellcheck disable=SC2046
+check_contents "$layer_runtime" "$lib/libtubefx.so.$soversion" "$lib/libtubefx.so.$upstream" $(doc "$layer_runtime")
+# shellcheck disable=SC2046
+check_contents libtubefx-dev "$lib"/libtubefx.so "$lib"/libtubefx.a /usr/include/tubefx/effects.h \
+   "$lib"/pkgconfig/tubefx.pc "$lib"/cmake/tubefx/tubefx-effects-targets.cmake \
+   "$lib/cmake/tubefx/tubefx-effects-targets-*.cmake" $(doc libtubefx-dev) \
+   $(examples libtubefx-dev CMakeLists.txt tubefx_example.c) -- "/usr/share/man/man3/*.3.gz"
+
+# ---- the shared libraries' packages ------------------------------------------------------
+
+for l in libtubefx-core libtubefx; do
+   runtime=$l$soversion
+   shlibs=$(in_root dpkg-query --control-show "$runtime" shlibs 2>/dev/null || true)
+   if [ "$shlibs" = "$l $soversion $runtime (>= $version)" ]; then
+      pass "$runtime's shlibs file says '$shlibs'"
+   else
+      bad "$runtime's shlibs file says '$shlibs', want '$l $soversion $runtime (>= $version)'"
+   fi
+   if in_root ldconfig -p | grep -q "^[[:space:]]*$l\.so\.$soversion "; then
+      pass "the dynamic linker's cache has $l.so.$soversion (the ldconfig trigger ran)"
+   else
+      bad "the dynamic linker's cache has no $l.so.$soversion after the install"
+   fi
+   dev=$l-dev
+   depends=$(in_root dpkg-query -W -f='${Depends}' "$dev")
+   if [[ ", $depends, " == *", $runtime (= $version), "* ]]; then
+      pass "$dev depends on $runtime (= $version)"
+   else
+      bad "$dev depends on '$depends', not on $runtime (= $version)"
+   fi
+done
+# The reference tubefx(3) names, with every file its links lead to.
+if zcat "$root/usr/share/man/man3/tubefx.3.gz" | sed 's/\\-/-/g' | grep -qF "$reference"; then
+   pass "tubefx(3) names the installed reference, $reference"
+else
+   bad "tubefx(3) does not name $reference"
+fi
+dead=()
+for d in "$root$reference" "$root/usr/share/doc/libtubefx-core-dev/performance.md"; do
+   while read -r target; do
+      [ -e "$(dirname "$d")/$target" ] || dead+=("$(basename "$d"): $target")
+   done < <(grep -oE '\]\([^)#:]+' "$d" | sed 's/^](//' | sort -u)
+done
+if [ ${#dead[@]} -eq 0 ] && [ -f "$root$reference" ]; then
+   pass "every link of the installed reference leads to an installed file"
+else
+   bad "links of the installed reference lead nowhere: ${dead[*]}"
+fi
 # shellcheck disable=SC2046
 check_contents tube-demo /usr/bin/tube_demo /usr/share/tubefx/XMetal.pcx /usr/share/man/man6/tube_demo.6.gz \
    /usr/share/applications/tube_demo.desktop "/usr/share/icons/hicolor/*/apps/tube_demo.png" $(doc tube-demo) -- \
@@ -397,10 +469,32 @@ build_and_run() {
    fi
 }
 cflags="-std=c99 -Wall -Wextra -pedantic -Werror -DWANT_VERSION='\"$upstream\"'"
-build_and_run "a C program of the core, with pkg-config tubefx-core" \
-   "cc $cflags use_core.c -o prog \$(pkg-config --cflags --libs tubefx-core)"
-build_and_run "a C program of the Allegro 4 layer, with pkg-config tubefx" \
-   "cc $cflags use.c -o prog \$(pkg-config --cflags --libs tubefx)"
+# needs <what> <library>: ./prog of the last build needs it (want yes or no).
+needs() {
+   local what=$1 l=$2 want=$3 got=no
+   readelf -d "$root/tmp/use/prog" 2>/dev/null | grep -q "(NEEDED).*\[$l\]" && got=yes
+   if [ "$got" = "$want" ]; then
+      pass "$what: the program's need of $l is '$got'"
+   else
+      bad "$what: the program's need of $l is '$got', want '$want'"
+   fi
+}
+what="a C program of the core, with pkg-config tubefx-core (shared)"
+build_and_run "$what" "cc $cflags use_core.c -o prog \$(pkg-config --cflags --libs tubefx-core)"
+needs "$what" "libtubefx-core.so.$soversion" yes
+what="a C program of the Allegro 4 layer, with pkg-config tubefx (shared)"
+build_and_run "$what" "cc $cflags use.c -o prog \$(pkg-config --cflags --libs tubefx)"
+needs "$what" "libtubefx.so.$soversion" yes
+# The -dev packages' archives, for a static link; the C++ runtime as
+# pkg-config --static says.
+what="a C program of the core, with libtubefx-core.a"
+build_and_run "$what" "cc $cflags use_core.c -o prog \$(pkg-config --cflags tubefx-core) $lib/libtubefx-core.a \
+   \$(pkg-config --static --libs-only-l tubefx-core | sed 's/-ltubefx-core//')"
+needs "$what" "libtubefx-core.so.$soversion" no
+what="a C program of the Allegro 4 layer, with libtubefx.a and libtubefx-core.a"
+build_and_run "$what" "cc $cflags use.c -o prog \$(pkg-config --cflags tubefx) $lib/libtubefx.a $lib/libtubefx-core.a \
+   \$(pkg-config --libs allegro) -lstdc++ -lm"
+needs "$what" "libtubefx.so.$soversion" no
 cat >"$root/tmp/use/CMakeLists.txt" <<EOF
 cmake_minimum_required(VERSION 3.25)
 project(use_tubefx LANGUAGES C)

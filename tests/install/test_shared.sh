@@ -2,9 +2,12 @@
 # Builds the libraries shared (-DBUILD_SHARED_LIBS=ON, nothing else) into a
 # scratch directory with the current build's settings, installs them into a
 # scratch prefix and checks what a shared library promises: the sonames
-# (libtubefx-core.so.MAJOR.MINOR while the major is 0), the layer's need of
-# the core, the exported names (test_names.sh), the pkg-config files, and C
-# programs linked with pkg-config alone that run.
+# (libtubefx-core.so.MAJOR.MINOR while the major is 0), the exported names
+# (test_names.sh: each library's nm -D is its header's functions, nothing
+# else), the layer's own copy of the core's code (it takes no name from the
+# core's library), the pkg-config files, C programs linked with pkg-config
+# alone that run, and the README's program and commands for a shared install
+# (readme_game.sh).
 #
 #   test_shared.sh <source dir> <version> <cc> <c++> <cmake> <nm> <build type> <allegro> <simd> <checked>
 set -euo pipefail
@@ -45,8 +48,10 @@ for l in "${libs[@]}"; do
    files+=("$real")
 done
 if on "$allegro"; then
-   readelf -d "$prefix/lib/libtubefx.so.$version" | grep -q "(NEEDED).*\[libtubefx-core.so.$soversion\]" ||
-      fail "libtubefx.so does not need libtubefx-core.so.$soversion"
+   # The core's internal routines the layer calls are not exported: it is
+   # built of their objects, and takes nothing from libtubefx-core.
+   from_core=$("$nm" -D --undefined-only "$prefix/lib/libtubefx.so.$version" | grep -E ' (tubefx_|_ZN6tubefx)' || true)
+   [ -z "$from_core" ] || fail "libtubefx.so takes names from the core's library: $from_core"
 fi
 
 bash "$source/tests/install/test_names.sh" "$nm" "$prefix/include/tubefx" "${files[@]}" || fail "stray or missing names (above)"
@@ -64,6 +69,9 @@ readelf -d "$work/use_core" | grep -q "(NEEDED).*\[libtubefx-core.so.$soversion\
    fail "use_core does not need libtubefx-core.so.$soversion"
 out=$("$work/use_core") || fail "use_core fails against the shared library: $out"
 [ "$out" = ok ] || fail "use_core against the shared library says: $out"
+
+bash "$source/tests/install/readme_game.sh" "$source" "$prefix" "$cc" shared "$soversion" ||
+   fail "the README's program does not build or run against the shared install as the README says (above)"
 
 if on "$allegro"; then
    unset PKG_CONFIG_LIBDIR

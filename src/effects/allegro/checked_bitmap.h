@@ -17,7 +17,7 @@
 
 namespace tubefx {
 
-// bmp is a memory bitmap of `depth` bits a pixel (16 or 32).  15-bit bitmaps
+// bmp is a memory bitmap of `depth` bits per pixel (16 or 32).  15-bit bitmaps
 // have 2-byte pixels too but another layout, 24-bit ones 3-byte pixels: both
 // are refused.  The screen, video bitmaps and their sub-bitmaps are not
 // memory bitmaps: their rows are not ordinary memory.
@@ -81,7 +81,20 @@ inline void check_target(const char *routine, const char *arg, const BITMAP *bmp
 #define CHECK_CLIPPED(bmp, depth) tubefx::check_clipped(__func__, #bmp, (bmp), (depth))
 #define CHECK_TARGET(bmp) tubefx::check_target(__func__, #bmp, (bmp))
 
-#else
+#endif
+
+// A crossfade's three bitmaps, as CHECK_FADE16 / CHECK_FADE32 check views:
+// corner_fade16 takes its size from src1, corner_fade32 from dst.
+#define CHECK_FADE_BITMAPS16(dst, src1, src2) \
+   (CHECK_BITMAP(src1, 16), \
+    CHECK_SIZED(dst, 16, (src1)->w, (src1)->h, "src1", "dst and src2 at least as large as src1"), \
+    CHECK_SIZED(src2, 16, (src1)->w, (src1)->h, "src1", "dst and src2 at least as large as src1"))
+#define CHECK_FADE_BITMAPS32(dst, src1, src2) \
+   (CHECK_BITMAP(dst, 32), \
+    CHECK_SIZED(src1, 32, (dst)->w, (dst)->h, "dst", "src1 and src2 at least as large as dst"), \
+    CHECK_SIZED(src2, 32, (dst)->w, (dst)->h, "dst", "src1 and src2 at least as large as dst"))
+
+#ifndef TUBEFX_CHECKED
 
 #define CHECK_BITMAP(bmp, depth) ((void)0)
 #define CHECK_SIZED(bmp, depth, w, h, of, needs) ((void)0)

@@ -72,21 +72,17 @@ void smear_rows32(BITMAP *bmp, int level)
 void corner_fade16(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_left, int top_right,
                    int bottom_right, int bottom_left)
 {
-   CHECK_BITMAP(src1, 16);
-   CHECK_SIZED(dst, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
-   CHECK_SIZED(src2, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
-   core_corner_fade16(picture_of(dst), picture_of(src1), picture_of(src2), src1->w, src1->h, top_left,
-                         top_right, bottom_right, bottom_left);
+   CHECK_FADE_BITMAPS16(dst, src1, src2);
+   core_corner_fade16(picture_of(dst), picture_of(src1), picture_of(src2), top_left, top_right, bottom_right,
+                      bottom_left);
 }
 
 void corner_fade32(BITMAP *dst, const BITMAP *src1, const BITMAP *src2, int top_left, int top_right,
                    int bottom_right, int bottom_left)
 {
-   CHECK_BITMAP(dst, 32);
-   CHECK_SIZED(src1, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
-   CHECK_SIZED(src2, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
-   core_corner_fade32(picture_of(dst), picture_of(src1), picture_of(src2), dst->w, dst->h, top_left,
-                         top_right, bottom_right, bottom_left);
+   CHECK_FADE_BITMAPS32(dst, src1, src2);
+   core_corner_fade32(picture_of(dst), picture_of(src1), picture_of(src2), top_left, top_right, bottom_right,
+                      bottom_left);
 }
 
 int16_t sample_wrap16(const BITMAP *bmp, float x, float y)
@@ -104,18 +100,14 @@ int sample_wrap32(const BITMAP *bmp, float x, float y)
 void sample_wrap_row16(const BITMAP *bmp, const float *xs, const float *ys, int n, uint16_t *out)
 {
    CHECK_BITMAP(bmp, 16);
-   CHECK_ARRAY(xs, n);
-   CHECK_ARRAY(ys, n);
-   CHECK_ARRAY(out, n);
+   CHECK_SAMPLE_ARRAYS(xs, ys, out, n);
    core_sample_wrap_row16(picture_of(bmp), xs, ys, n, out);
 }
 
 void sample_wrap_row32(const BITMAP *bmp, const float *xs, const float *ys, int n, uint32_t *out)
 {
    CHECK_BITMAP(bmp, 32);
-   CHECK_ARRAY(xs, n);
-   CHECK_ARRAY(ys, n);
-   CHECK_ARRAY(out, n);
+   CHECK_SAMPLE_ARRAYS(xs, ys, out, n);
    core_sample_wrap_row32(picture_of(bmp), xs, ys, n, out);
 }
 

@@ -13,7 +13,7 @@ namespace tubefx {
 
 // The largest file taken, in bytes (TUBEFX_LOAD_MAX_FILE as a long, for size
 // arithmetic): the 128-byte header, 3 planes of 16M bytes each stored as runs
-// of one (2 bytes a byte), the marker and the 256-colour palette.
+// of one (2 bytes per byte), the marker and the 256-colour palette.
 // load_fitted refuses a larger file before reading it.
 constexpr long load_fitted_max_file = TUBEFX_LOAD_MAX_FILE;
 

@@ -12,14 +12,15 @@
 namespace tubefx {
 
 struct picture {
-   unsigned char *base;           // row 0, when line is null
-   ptrdiff_t pitch;               // bytes from a row to the next, when line is null
-   unsigned char *const *line;    // else the row table
+   unsigned char *base;          // row 0, when line is null
+   ptrdiff_t pitch;              // bytes from a row to the next, when line is null
+   unsigned char *const *line;   // else the row table
    int w, h;
 };
 
 // The clip rectangle of the splats and lines: columns cl .. cr - 1, rows
-// ct .. cb - 1.
+// ct .. cb - 1.  The tests compute cr - 1 and cb - 1 in int: cr and cb are
+// above INT_MIN (clip_of() makes them so; a bitmap's lie within it).
 struct clip_rect {
    int cl, ct, cr, cb;
 };

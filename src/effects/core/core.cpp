@@ -1,11 +1,12 @@
-// The core's own small functions: the blends' external definitions, the
-// version, the SIMD path in force and sub-views.
+// The core's own small functions: the external definitions of the blends
+// and the pixel helpers, the version, the SIMD path in force and sub-views.
 
 // The one external definition of each; the header's inline bodies stay out.
 #define TUBEFX_NO_INLINE_BLENDS
 #include <tubefx/core.h>
 
 #include "base/packed.h"
+#include "core/checked.h"
 #include "simd/simd.h"
 
 using namespace tubefx;
@@ -22,6 +23,58 @@ uint32_t tubefx_blend32(uint32_t a, uint32_t b, int weight)
    return blend_scaled32(a, b, s);
 }
 
+// Only the low 8 bits of a channel count: the top 5 or 6 of them go into
+// the 5-6-5 field.
+uint16_t tubefx_rgb16(int r, int g, int b)
+{
+   const auto channel = [](int v) { return static_cast<uint32_t>(v) & 0xFFu; };
+   return static_cast<uint16_t>((channel(r) >> 3) << 11 | (channel(g) >> 2) << 5 | channel(b) >> 3);
+}
+
+uint32_t tubefx_rgb32(int r, int g, int b)
+{
+   const auto channel = [](int v) { return static_cast<uint32_t>(v) & 0xFFu; };
+   return channel(r) << 16 | channel(g) << 8 | channel(b);
+}
+
+// A field of `bits` bits widened to 8 by repeating its bits below it: the
+// field shifted to the top, then its top bits again below (bits >= 4, so
+// one copy fills what is left).
+static int widen(uint32_t field, int bits)
+{
+   return static_cast<int>(field << (8 - bits) | field >> (2 * bits - 8));
+}
+
+int tubefx_red16(uint16_t c)
+{
+   return widen(uint32_t{c} >> 11 & 31u, 5);
+}
+
+int tubefx_green16(uint16_t c)
+{
+   return widen(uint32_t{c} >> 5 & 63u, 6);
+}
+
+int tubefx_blue16(uint16_t c)
+{
+   return widen(uint32_t{c} & 31u, 5);
+}
+
+int tubefx_red32(uint32_t c)
+{
+   return static_cast<int>(c >> 16 & 0xFFu);
+}
+
+int tubefx_green32(uint32_t c)
+{
+   return static_cast<int>(c >> 8 & 0xFFu);
+}
+
+int tubefx_blue32(uint32_t c)
+{
+   return static_cast<int>(c & 0xFFu);
+}
+
 const char *tubefx_version(void)
 {
    return TUBEFX_VERSION_STRING;
@@ -34,14 +87,26 @@ const char *tubefx_simd_path(void)
 
 tubefx_view tubefx_sub_view(const tubefx_view *view, const tubefx_rect *rect)
 {
-   // The rectangle cut to the view, in 64 bits so that no sum overflows.
+   CHECK_ANY_VIEW(view);
+   CHECK_RECT(rect);
+   // The rectangle cut to the view, in 64 bits so that no sum overflows.  A
+   // negative size of the view (a broken precondition) counts as 0.
    const auto clamp = [](int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : v > hi ? hi : v; };
-   const int64_t x0 = clamp(rect->x, 0, view->w), y0 = clamp(rect->y, 0, view->h);
-   const int64_t x1 = clamp(int64_t{rect->x} + (rect->w > 0 ? rect->w : 0), x0, view->w);
-   const int64_t y1 = clamp(int64_t{rect->y} + (rect->h > 0 ? rect->h : 0), y0, view->h);
+   const int64_t w = view->w > 0 ? view->w : 0, h = view->h > 0 ? view->h : 0;
+   int64_t x0 = clamp(rect->x, 0, w), y0 = clamp(rect->y, 0, h);
+   const int64_t x1 = clamp(int64_t{rect->x} + (rect->w > 0 ? rect->w : 0), x0, w);
+   const int64_t y1 = clamp(int64_t{rect->y} + (rect->h > 0 ? rect->h : 0), y0, h);
    tubefx_view v = *view;
-   v.pixels = static_cast<char *>(view->pixels) + y0 * view->pitch + x0 * (view->depth / 8);
    v.w = static_cast<int>(x1 - x0);
    v.h = static_cast<int>(y1 - y0);
+   if (w == 0 || h == 0)
+      return v;   // no pixel to point at: the view's pixels, which may be NULL
+   // A cut at the right or bottom edge (x0 = w or y0 = h, no pixels) would
+   // point past the view's last column or row, outside its memory for a
+   // bottom-up view or one row at any pitch: it points at that column or
+   // row instead.  Every other cut starts at a pixel of the view.
+   x0 = x0 < w ? x0 : w - 1;
+   y0 = y0 < h ? y0 : h - 1;
+   v.pixels = static_cast<char *>(view->pixels) + y0 * view->pitch + x0 * (view->depth / 8);
    return v;
 }

@@ -71,17 +71,19 @@ void skip_rows(fade_edges &e, int y)
 }
 
 // Rows y0 .. y1 - 1 of the crossfade of the whole w x h area, in both pixel
-// sizes: blend16 or blend32 (a[x], b[x], v >> 16).  The weights are those of
-// the whole (the edges start at row y0 as the whole call reaches it), so
-// bands of rows, done in any order or at once, give the whole call's pixels.
+// sizes: blend16 or blend32 (a[x], b[x], v >> 16), w x h src1's (16-bit) or
+// dst's (32-bit).  The weights are those of the whole (the edges start at
+// row y0 as the whole call reaches it), so bands of rows, done in any order
+// or at once, give the whole call's pixels.
 template <class T>
-void fade_rows(const picture &dst, const picture &src1, const picture &src2, int w, int h, double scale,
-               int top_left, int top_right, int bottom_right, int bottom_left, int y0, int y1)
+void fade_rows(const picture &dst, const picture &src1, const picture &src2, int top_left, int top_right,
+               int bottom_right, int bottom_left, int y0, int y1)
 {
    constexpr bool wide = sizeof(T) == 4;
+   const int w = wide ? dst.w : src1.w, h = wide ? dst.h : src1.h;
    if (w <= 0 || h <= 0 || y0 >= y1)
       return;
-   fade_edges e = start_edges(scale, h, top_left, top_right, bottom_right, bottom_left);
+   fade_edges e = start_edges(wide ? 65535.0 : 8191.875, h, top_left, top_right, bottom_right, bottom_left);
    skip_rows(e, y0);
    for (int y = y0; y < y1; y++, next_row(e)) {
       const T *a = row_of<const T>(src1, y), *b = row_of<const T>(src2, y);
@@ -99,72 +101,64 @@ void fade_rows(const picture &dst, const picture &src1, const picture &src2, int
 
 }   // namespace
 
-void core_corner_fade16(const picture &dst, const picture &src1, const picture &src2, int w, int h, int top_left,
-                   int top_right, int bottom_right, int bottom_left)
+void core_corner_fade16(const picture &dst, const picture &src1, const picture &src2, int top_left,
+                        int top_right, int bottom_right, int bottom_left)
 {
-   core_corner_fade_rows16(dst, src1, src2, w, h, top_left, top_right, bottom_right, bottom_left, 0, h);
+   fade_rows<uint16_t>(dst, src1, src2, top_left, top_right, bottom_right, bottom_left, 0, src1.h);
 }
 
-void core_corner_fade32(const picture &dst, const picture &src1, const picture &src2, int w, int h, int top_left,
-                   int top_right, int bottom_right, int bottom_left)
+void core_corner_fade32(const picture &dst, const picture &src1, const picture &src2, int top_left,
+                        int top_right, int bottom_right, int bottom_left)
 {
-   core_corner_fade_rows32(dst, src1, src2, w, h, top_left, top_right, bottom_right, bottom_left, 0, h);
+   fade_rows<uint32_t>(dst, src1, src2, top_left, top_right, bottom_right, bottom_left, 0, dst.h);
 }
 
-void core_corner_fade_rows16(const picture &dst, const picture &src1, const picture &src2, int w, int h, int top_left,
-                        int top_right, int bottom_right, int bottom_left, int y0, int y1)
+void core_corner_fade_rows16(const picture &dst, const picture &src1, const picture &src2, int top_left,
+                             int top_right, int bottom_right, int bottom_left, int y0, int y1)
 {
-   fade_rows<uint16_t>(dst, src1, src2, w, h, 8191.875, top_left, top_right, bottom_right, bottom_left, y0, y1);
+   fade_rows<uint16_t>(dst, src1, src2, top_left, top_right, bottom_right, bottom_left, y0, y1);
 }
 
-void core_corner_fade_rows32(const picture &dst, const picture &src1, const picture &src2, int w, int h, int top_left,
-                        int top_right, int bottom_right, int bottom_left, int y0, int y1)
+void core_corner_fade_rows32(const picture &dst, const picture &src1, const picture &src2, int top_left,
+                             int top_right, int bottom_right, int bottom_left, int y0, int y1)
 {
-   fade_rows<uint32_t>(dst, src1, src2, w, h, 65535.0, top_left, top_right, bottom_right, bottom_left, y0, y1);
+   fade_rows<uint32_t>(dst, src1, src2, top_left, top_right, bottom_right, bottom_left, y0, y1);
 }
 
 }   // namespace tubefx
 
 using namespace tubefx;
 
-void tubefx_corner_fade16(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2, int top_left,
-                          int top_right, int bottom_right, int bottom_left)
+void tubefx_corner_fade16(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2,
+                          int top_left, int top_right, int bottom_right, int bottom_left)
 {
-   CHECK_VIEW(src1, 16);
-   CHECK_VIEW_SIZED(dst, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
-   CHECK_VIEW_SIZED(src2, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
-   core_corner_fade16(picture_of(dst), picture_of(src1), picture_of(src2), src1->w, src1->h, top_left, top_right,
-                 bottom_right, bottom_left);
+   CHECK_FADE16(dst, src1, src2);
+   core_corner_fade16(picture_of(dst), picture_of(src1), picture_of(src2), top_left, top_right, bottom_right,
+                      bottom_left);
 }
 
-void tubefx_corner_fade32(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2, int top_left,
-                          int top_right, int bottom_right, int bottom_left)
+void tubefx_corner_fade32(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2,
+                          int top_left, int top_right, int bottom_right, int bottom_left)
 {
-   CHECK_VIEW(dst, 32);
-   CHECK_VIEW_SIZED(src1, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
-   CHECK_VIEW_SIZED(src2, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
-   core_corner_fade32(picture_of(dst), picture_of(src1), picture_of(src2), dst->w, dst->h, top_left, top_right,
-                 bottom_right, bottom_left);
+   CHECK_FADE32(dst, src1, src2);
+   core_corner_fade32(picture_of(dst), picture_of(src1), picture_of(src2), top_left, top_right, bottom_right,
+                      bottom_left);
 }
 
 void tubefx_corner_fade_rows16(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2,
                                int top_left, int top_right, int bottom_right, int bottom_left, int y0, int y1)
 {
-   CHECK_VIEW(src1, 16);
-   CHECK_VIEW_SIZED(dst, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
-   CHECK_VIEW_SIZED(src2, 16, src1->w, src1->h, "src1", "dst and src2 at least as large as src1");
+   CHECK_FADE16(dst, src1, src2);
    CHECK_ROWS(y0, y1, src1->h, "src1");
-   core_corner_fade_rows16(picture_of(dst), picture_of(src1), picture_of(src2), src1->w, src1->h, top_left, top_right,
-                      bottom_right, bottom_left, y0, y1);
+   core_corner_fade_rows16(picture_of(dst), picture_of(src1), picture_of(src2), top_left, top_right,
+                           bottom_right, bottom_left, y0, y1);
 }
 
 void tubefx_corner_fade_rows32(const tubefx_view *dst, const tubefx_view *src1, const tubefx_view *src2,
                                int top_left, int top_right, int bottom_right, int bottom_left, int y0, int y1)
 {
-   CHECK_VIEW(dst, 32);
-   CHECK_VIEW_SIZED(src1, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
-   CHECK_VIEW_SIZED(src2, 32, dst->w, dst->h, "dst", "src1 and src2 at least as large as dst");
+   CHECK_FADE32(dst, src1, src2);
    CHECK_ROWS(y0, y1, dst->h, "dst");
-   core_corner_fade_rows32(picture_of(dst), picture_of(src1), picture_of(src2), dst->w, dst->h, top_left, top_right,
-                      bottom_right, bottom_left, y0, y1);
+   core_corner_fade_rows32(picture_of(dst), picture_of(src1), picture_of(src2), top_left, top_right,
+                           bottom_right, bottom_left, y0, y1);
 }

@@ -222,12 +222,14 @@ line_run draw_line(const picture &p, const clip_rect &c, float x1, float y1, flo
 
 }   // namespace
 
-line_run core_aa_line16(const picture &p, const clip_rect &c, float x1, float y1, float x2, float y2, uint16_t colour)
+line_run core_aa_line16(const picture &p, const clip_rect &c, float x1, float y1, float x2, float y2,
+                        uint16_t colour)
 {
    return draw_line<uint16_t>(p, c, x1, y1, x2, y2, colour);
 }
 
-line_run core_aa_line32(const picture &p, const clip_rect &c, float x1, float y1, float x2, float y2, uint32_t colour)
+line_run core_aa_line32(const picture &p, const clip_rect &c, float x1, float y1, float x2, float y2,
+                        uint32_t colour)
 {
    return draw_line<uint32_t>(p, c, x1, y1, x2, y2, colour);
 }

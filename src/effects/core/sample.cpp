@@ -42,24 +42,38 @@ uint32_t wrap_whole(float v, int size)
    return (static_cast<uint32_t>(trunc_wrap(v)) & 0xFFFFu) % static_cast<uint32_t>(size);
 }
 
-// The four pixels around (x0, y0), x1 and y1 their neighbours, mixed: both
-// rows across with the scaled weight sx, then top toward bottom with sy.
-uint32_t bilinear16(const picture &p, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t sx, uint32_t sy)
+// blend16 / blend32 of two pixels of T held in words, s the scaled weight.
+template <class T>
+uint32_t blend_of(uint32_t a, uint32_t b, uint32_t s)
 {
-   const uint16_t *top_row = row_of<const uint16_t>(p, static_cast<int>(y0));
-   const uint16_t *bottom_row = row_of<const uint16_t>(p, static_cast<int>(y1));
-   uint32_t top = blend_scaled16(top_row[x0], top_row[x1], sx);
-   uint32_t bottom = blend_scaled16(bottom_row[x0], bottom_row[x1], sx);
-   return blend_scaled16(top, bottom, sy);
+   if constexpr (sizeof(T) == 2)
+      return blend_scaled16(a, b, s);
+   else
+      return blend_scaled32(a, b, s);
 }
 
-uint32_t bilinear32(const picture &p, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t sx, uint32_t sy)
+// The four pixels of T around (x0, y0), x1 and y1 their neighbours, mixed:
+// both rows across with the scaled weight sx, then top toward bottom with sy.
+template <class T>
+uint32_t bilinear(const picture &p, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t sx,
+                  uint32_t sy)
 {
-   const uint32_t *top_row = row_of<const uint32_t>(p, static_cast<int>(y0));
-   const uint32_t *bottom_row = row_of<const uint32_t>(p, static_cast<int>(y1));
-   uint32_t top = blend_scaled32(top_row[x0], top_row[x1], sx);
-   uint32_t bottom = blend_scaled32(bottom_row[x0], bottom_row[x1], sx);
-   return blend_scaled32(top, bottom, sy);
+   const T *top_row = row_of<const T>(p, static_cast<int>(y0));
+   const T *bottom_row = row_of<const T>(p, static_cast<int>(y1));
+   const uint32_t top = blend_of<T>(top_row[x0], top_row[x1], sx);
+   const uint32_t bottom = blend_of<T>(bottom_row[x0], bottom_row[x1], sx);
+   return blend_of<T>(top, bottom, sy);
+}
+
+// The scaled weight of the fraction of v for pixels of T: scale5(trunc(v *
+// 32) & 31) or scale8(trunc(v * 256) & 255).
+template <class T>
+uint32_t fraction_weight(float v)
+{
+   if constexpr (sizeof(T) == 2)
+      return static_cast<uint32_t>(scale5(trunc_wrap(v * 32.0f) & 31));
+   else
+      return static_cast<uint32_t>(scale8(trunc_wrap(v * 256.0f) & 255));
 }
 
 // The whole part of v as a column (row) of the side, and its neighbour.
@@ -103,64 +117,64 @@ uint32_t wrap_mod(uint32_t u, const wrap_side &s)
    return static_cast<uint32_t>((uint64_t{s.c * u} * s.d) >> 32);
 }
 
-uint16_t core_sample_wrap16(const picture &p, float x, float y)
+namespace {
+
+// core_sample_wrap16 / 32: one position.
+template <class T>
+T sample_point(const picture &p, float x, float y)
 {
    if (p.w <= 0 || p.h <= 0)
       return 0;   // no pixel to wrap onto
-   uint32_t x0 = wrap_whole(x, p.w), x1 = (x0 + 1) % static_cast<uint32_t>(p.w);
-   uint32_t y0 = wrap_whole(y, p.h), y1 = (y0 + 1) % static_cast<uint32_t>(p.h);
-   uint32_t sx = static_cast<uint32_t>(scale5(trunc_wrap(x * 32.0f) & 31));
-   uint32_t sy = static_cast<uint32_t>(scale5(trunc_wrap(y * 32.0f) & 31));
-   return static_cast<uint16_t>(bilinear16(p, x0, x1, y0, y1, sx, sy));
+   const uint32_t x0 = wrap_whole(x, p.w), x1 = (x0 + 1) % static_cast<uint32_t>(p.w);
+   const uint32_t y0 = wrap_whole(y, p.h), y1 = (y0 + 1) % static_cast<uint32_t>(p.h);
+   return static_cast<T>(bilinear<T>(p, x0, x1, y0, y1, fraction_weight<T>(x), fraction_weight<T>(y)));
+}
+
+// core_sample_wrap_row16 / 32: the SIMD path's whole vectors, then the
+// scalar loop for the rest, the wrap without a division.
+template <class T>
+void sample_row(const picture &p, const float *xs, const float *ys, int n, T *out)
+{
+   if (n <= 0)
+      return;
+   if (p.w <= 0 || p.h <= 0) {
+      for (int i = 0; i < n; i++)
+         out[i] = 0;
+      return;
+   }
+   const wrap_side w = wrap_side_of(p.w), h = wrap_side_of(p.h);
+   int i;
+   if constexpr (sizeof(T) == 2)
+      i = sample_row16_simd(p, w, h, xs, ys, n, out);
+   else
+      i = sample_row32_simd(p, w, h, xs, ys, n, out);
+   for (; i < n; i++) {
+      const uint32_t x0 = wrap_index(xs[i], w), y0 = wrap_index(ys[i], h);
+      out[i] = static_cast<T>(bilinear<T>(p, x0, next_index(x0, w), y0, next_index(y0, h),
+                                          fraction_weight<T>(xs[i]), fraction_weight<T>(ys[i])));
+   }
+}
+
+}   // namespace
+
+uint16_t core_sample_wrap16(const picture &p, float x, float y)
+{
+   return sample_point<uint16_t>(p, x, y);
 }
 
 uint32_t core_sample_wrap32(const picture &p, float x, float y)
 {
-   if (p.w <= 0 || p.h <= 0)
-      return 0;
-   uint32_t x0 = wrap_whole(x, p.w), x1 = (x0 + 1) % static_cast<uint32_t>(p.w);
-   uint32_t y0 = wrap_whole(y, p.h), y1 = (y0 + 1) % static_cast<uint32_t>(p.h);
-   uint32_t sx = static_cast<uint32_t>(scale8(trunc_wrap(x * 256.0f) & 255));
-   uint32_t sy = static_cast<uint32_t>(scale8(trunc_wrap(y * 256.0f) & 255));
-   return bilinear32(p, x0, x1, y0, y1, sx, sy);
+   return sample_point<uint32_t>(p, x, y);
 }
 
 void core_sample_wrap_row16(const picture &p, const float *xs, const float *ys, int n, uint16_t *out)
 {
-   if (n <= 0)
-      return;
-   if (p.w <= 0 || p.h <= 0) {
-      for (int i = 0; i < n; i++)
-         out[i] = 0;
-      return;
-   }
-   const wrap_side w = wrap_side_of(p.w), h = wrap_side_of(p.h);
-   int i = sample_row16_simd(p, w, h, xs, ys, n, out);
-   for (; i < n; i++) {
-      uint32_t x0 = wrap_index(xs[i], w), y0 = wrap_index(ys[i], h);
-      uint32_t sx = static_cast<uint32_t>(scale5(trunc_wrap(xs[i] * 32.0f) & 31));
-      uint32_t sy = static_cast<uint32_t>(scale5(trunc_wrap(ys[i] * 32.0f) & 31));
-      out[i] = static_cast<uint16_t>(bilinear16(p, x0, next_index(x0, w), y0, next_index(y0, h), sx, sy));
-   }
+   sample_row(p, xs, ys, n, out);
 }
 
 void core_sample_wrap_row32(const picture &p, const float *xs, const float *ys, int n, uint32_t *out)
 {
-   if (n <= 0)
-      return;
-   if (p.w <= 0 || p.h <= 0) {
-      for (int i = 0; i < n; i++)
-         out[i] = 0;
-      return;
-   }
-   const wrap_side w = wrap_side_of(p.w), h = wrap_side_of(p.h);
-   int i = sample_row32_simd(p, w, h, xs, ys, n, out);
-   for (; i < n; i++) {
-      uint32_t x0 = wrap_index(xs[i], w), y0 = wrap_index(ys[i], h);
-      uint32_t sx = static_cast<uint32_t>(scale8(trunc_wrap(xs[i] * 256.0f) & 255));
-      uint32_t sy = static_cast<uint32_t>(scale8(trunc_wrap(ys[i] * 256.0f) & 255));
-      out[i] = bilinear32(p, x0, next_index(x0, w), y0, next_index(y0, h), sx, sy);
-   }
+   sample_row(p, xs, ys, n, out);
 }
 
 }   // namespace tubefx
@@ -182,17 +196,13 @@ uint32_t tubefx_sample_wrap32(const tubefx_view *view, float x, float y)
 void tubefx_sample_wrap_row16(const tubefx_view *view, const float *xs, const float *ys, int n, uint16_t *out)
 {
    CHECK_VIEW(view, 16);
-   CHECK_ARRAY(xs, n);
-   CHECK_ARRAY(ys, n);
-   CHECK_ARRAY(out, n);
+   CHECK_SAMPLE_ARRAYS(xs, ys, out, n);
    core_sample_wrap_row16(picture_of(view), xs, ys, n, out);
 }
 
 void tubefx_sample_wrap_row32(const tubefx_view *view, const float *xs, const float *ys, int n, uint32_t *out)
 {
    CHECK_VIEW(view, 32);
-   CHECK_ARRAY(xs, n);
-   CHECK_ARRAY(ys, n);
-   CHECK_ARRAY(out, n);
+   CHECK_SAMPLE_ARRAYS(xs, ys, out, n);
    core_sample_wrap_row32(picture_of(view), xs, ys, n, out);
 }

@@ -117,7 +117,7 @@ int detect_best()
 // case.
 #define KERNEL(path, name, ...) \
    ((path) == simd_avx512 ? avx512::name(__VA_ARGS__) \
-    : (path) == simd_avx2 ? avx2::name(__VA_ARGS__)   \
+    : (path) == simd_avx2 ? avx2::name(__VA_ARGS__) \
                           : sse2::name(__VA_ARGS__))
 
 #elif defined(TUBEFX_HAVE_SIMD) && defined(__aarch64__)
@@ -242,8 +242,9 @@ uintptr_t run_align(int path)
    return path == simd_avx512 ? 64 : 32;
 }
 
-// Row y + 1 starts where row y ends, for the first h rows.
-bool rows_follow(const picture &p, int row_bytes, int h)
+// Row y + 1 starts where row y ends, for the first h rows.  The row's bytes
+// in ptrdiff_t: w * 2 or w * 4 leaves the int range from w = 2^30 or 2^29.
+bool rows_follow(const picture &p, ptrdiff_t row_bytes, int h)
 {
    if (!p.line)
       return h <= 1 || p.pitch == row_bytes;
@@ -255,10 +256,10 @@ bool rows_follow(const picture &p, int row_bytes, int h)
 
 // No two of the picture's rows share a byte: they run up or down memory with
 // every row clear of the one before.  (Other row tables, rare, go scalar.)
-bool rows_apart(const picture &p, int row_bytes)
+bool rows_apart(const picture &p, ptrdiff_t row_bytes)
 {
    if (!p.line)
-      return p.h <= 1 || p.pitch >= row_bytes || -p.pitch >= row_bytes;
+      return p.h <= 1 || p.pitch >= row_bytes || p.pitch <= -row_bytes;
    bool up = true, down = true;
    for (int y = 1; y < p.h && (up || down); y++) {
       const uintptr_t a = reinterpret_cast<uintptr_t>(p.line[y - 1]), b = reinterpret_cast<uintptr_t>(p.line[y]);
@@ -328,9 +329,12 @@ bool blend_rows_simd(const picture &a, const picture &b, const picture &out, int
       return false;
    if (w <= 0 || h <= 0)
       return true;
-   const int row = w * int(sizeof(T));
-   if (int64_t{w} * h <= 0x7FFFFFFF && rows_follow(a, row, h) && rows_follow(b, row, h) && rows_follow(out, row, h) &&
-       !reads_back(row_of<T>(out, 0), row_of<T>(a, 0), w * h) && !reads_back(row_of<T>(out, 0), row_of<T>(b, 0), w * h))
+   // The row's bytes in ptrdiff_t: w * 2 or w * 4 leaves the int range from
+   // w = 2^30 or 2^29.
+   const ptrdiff_t row = ptrdiff_t{w} * ptrdiff_t{sizeof(T)};
+   if (int64_t{w} * h <= 0x7FFFFFFF && rows_follow(a, row, h) && rows_follow(b, row, h) &&
+       rows_follow(out, row, h) && !reads_back(row_of<T>(out, 0), row_of<T>(a, 0), w * h) &&
+       !reads_back(row_of<T>(out, 0), row_of<T>(b, 0), w * h))
       return blend_row_simd(row_of<const T>(a, 0), row_of<const T>(b, 0), row_of<T>(out, 0), w * h, s);
    for (int y = 0; y < h; y++)
       blend_row_simd(row_of<const T>(a, y), row_of<const T>(b, y), row_of<T>(out, y), w, s);
@@ -373,34 +377,43 @@ bool tint_row32_simd(const uint32_t *a, uint32_t colour, uint32_t *out, int n, u
    return true;
 }
 
-bool fade_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step)
+namespace {
+
+// out[x] = blend(a[x], b[x], (v + x * step) >> 16) for x < n, both pixel
+// sizes, where every whole weight of the row lies within the blend's range.
+template <class T>
+bool fade_row_simd(const T *a, const T *b, T *out, int n, uint32_t v, uint32_t step)
 {
    const int path = simd_path();
-   if (path == simd_none || n <= 0 || !weights_within(v, step, n, 31))
+   if (path == simd_none || n <= 0 || !weights_within(v, step, n, sizeof(T) == 2 ? 31 : 255))
       return false;
    int x = 0;
-   if (!reads_back(out, a, n) && !reads_back(out, b, n))
-      x = KERNEL(path, fade_row16, a, b, out, n, v, step);
+   if (!reads_back(out, a, n) && !reads_back(out, b, n)) {
+      if constexpr (sizeof(T) == 2)
+         x = KERNEL(path, fade_row16, a, b, out, n, v, step);
+      else
+         x = KERNEL(path, fade_row32, a, b, out, n, v, step);
+   }
    fade_pixels(a, b, out, x, n, v, step);
    return true;
 }
 
+}   // namespace
+
+bool fade_row16_simd(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint32_t v, uint32_t step)
+{
+   return fade_row_simd(a, b, out, n, v, step);
+}
+
 bool fade_row32_simd(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step)
 {
-   const int path = simd_path();
-   if (path == simd_none || n <= 0 || !weights_within(v, step, n, 255))
-      return false;
-   int x = 0;
-   if (!reads_back(out, a, n) && !reads_back(out, b, n))
-      x = KERNEL(path, fade_row32, a, b, out, n, v, step);
-   fade_pixels(a, b, out, x, n, v, step);
-   return true;
+   return fade_row_simd(a, b, out, n, v, step);
 }
 
 bool smear_rows16_simd(const picture &p, uint32_t s)
 {
    const int path = simd_path();
-   if (path == simd_none || p.h <= 0 || !rows_apart(p, p.w * 2))
+   if (path == simd_none || p.h <= 0 || !rows_apart(p, ptrdiff_t{p.w} * 2))
       return false;
    return KERNEL(path, smear_rows16, p, s) == p.h;
 }
@@ -408,7 +421,7 @@ bool smear_rows16_simd(const picture &p, uint32_t s)
 bool smear_rows32_simd(const picture &p, uint32_t s)
 {
    const int path = simd_path();
-   if (path == simd_none || p.h <= 0 || !rows_apart(p, p.w * 4))
+   if (path == simd_none || p.h <= 0 || !rows_apart(p, ptrdiff_t{p.w} * 4))
       return false;
    return KERNEL(path, smear_rows32, p, s) == p.h;
 }

@@ -33,13 +33,15 @@ int fade_row16(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint3
 int fade_row32(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint32_t v, uint32_t step);
 int smear_rows16(const picture &p, uint32_t s);
 int smear_rows32(const picture &p, uint32_t s);
-int sample_row16(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h, const float *xs,
-                 const float *ys, int n, uint16_t *out);
-int sample_row32(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h, const float *xs,
-                 const float *ys, int n, uint32_t *out);
+int sample_row16(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
+                 const float *xs, const float *ys, int n, uint16_t *out);
+int sample_row32(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
+                 const float *xs, const float *ys, int n, uint32_t *out);
 void splat_blocks16(const splat_block *blocks, int n, uint32_t colour);
 void splat_blocks32(const splat_block *blocks, int n, uint32_t colour);
-int line_splats16(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n, uint32_t colour);
-int line_splats32(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n, uint32_t colour);
+int line_splats16(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
+                  uint32_t colour);
+int line_splats32(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
+                  uint32_t colour);
 
 }   // namespace tubefx::SIMD_ISA

@@ -151,7 +151,7 @@
 // 32-bit kernels follow the scalar lanes exactly on 32-bit lanes: red+blue
 // (& 0x00FF00FF) and green (& 0x0000FF00), p = d * s, a + trunc_shift(p, 8).
 //
-// The batch forms (batch.h) work on 32-bit lanes, one pixel a lane: a 32-bit
+// The batch forms (batch.h) work on 32-bit lanes, one pixel per lane: a 32-bit
 // pixel as it is, a 5-6-5 pixel in its spread form (packed.h), blended as
 // blend_spread16 blends it.  Their steps are the scalar code's, lane by lane.
 
@@ -327,16 +327,16 @@ int blend_kernel(const T *a, const T *b, T *out, int n, uint32_t s)
    if constexpr (sizeof(T) == 2) {
       if (chain_weight(s, [&](auto w) {
              const chain_consts16 c = chain_consts<decltype(w)::value>();
-             for (; x + lanes16 <= n; x += lanes16)
+             for (; n - x >= lanes16; x += lanes16)
                 store_px(out + x, blend_chain16<decltype(w)::value>(load_px(a + x), load_px(b + x), c));
           }))
          return x;
       const vec16 vs = set1_16(s), vs6 = set1_16(s << 6);
-      for (; x + lanes16 <= n; x += lanes16)
+      for (; n - x >= lanes16; x += lanes16)
          store_px(out + x, blend_lanes16(load_px(a + x), load_px(b + x), vs, vs6));
    } else {
       const vec32 vs = set1_32(s);
-      for (; x + lanes32 <= n; x += lanes32)
+      for (; n - x >= lanes32; x += lanes32)
          store_px(out + x, blend_lanes32(load_px(a + x), load_px(b + x), vs));
    }
    return x;
@@ -358,7 +358,7 @@ int tint_row32(const uint32_t *a, uint32_t colour, uint32_t *out, int n, uint32_
 {
    const vec32 vb = set1_32(colour), vs = set1_32(s);
    int x = 0;
-   for (; x + lanes32 <= n; x += lanes32)
+   for (; n - x >= lanes32; x += lanes32)
       store32(out + x, blend_lanes32(load32(a + x), vb, vs));
    return x;
 }
@@ -369,11 +369,11 @@ int tint_row16(uint32_t colour, const uint16_t *b, uint16_t *out, int n, uint32_
    int x = 0;
    if (chain_weight(s, [&](auto w) {
           const chain_consts16 c = chain_consts<decltype(w)::value>();
-          for (; x + lanes16 <= n; x += lanes16)
+          for (; n - x >= lanes16; x += lanes16)
              store16(out + x, blend_chain16<decltype(w)::value>(va, load16(b + x), c));
        }))
       return x;
-   for (; x + lanes16 <= n; x += lanes16)
+   for (; n - x >= lanes16; x += lanes16)
       store16(out + x, blend_lanes16(va, load16(b + x), vs, vs6));
    return x;
 }
@@ -385,7 +385,7 @@ int fade_row16(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint3
    const vec32 inc = set1_32(uint32_t{lanes16} * step);
    const vec16 top = set1_16(31);
    int x = 0;
-   for (; x + lanes16 <= n; x += lanes16) {
+   for (; n - x >= lanes16; x += lanes16) {
       // Whole weights 0..31, scaled: 31 becomes 32.
       const vec16 w = narrow_high16(v_lo, v_hi);
       const vec16 vs = sub16(w, cmpeq16(w, top));
@@ -402,7 +402,7 @@ int fade_row32(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint3
    const vec32 inc = set1_32(uint32_t{lanes32} * step);
    const vec32 top = set1_32(255);
    int x = 0;
-   for (; x + lanes32 <= n; x += lanes32) {
+   for (; n - x >= lanes32; x += lanes32) {
       // Whole weights 0..255, scaled: 255 becomes 256.
       const vec32 w = sra32<16>(vv);
       const vec32 vs = sub32(w, cmpeq32(w, top));
@@ -412,11 +412,11 @@ int fade_row32(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint3
    return x;
 }
 
-// ---- the row smears: one row a lane ------------------------------------------
+// ---- the row smears: one row per lane ------------------------------------------
 // Each row's smear is a chain along the row, so the lanes take rows: a block
 // of lanes rows and lanes columns is loaded row by row, transposed to column
 // vectors, smeared column after column (left, the column before as smeared,
-// one lane a row) and transposed back.  smear_groups such blocks of
+// one lane per row) and transposed back.  smear_groups such blocks of
 // different rows go side by side, so that their chains overlap in time; the
 // last rows of a picture, 2 * lanes or fewer, go as two groups.  Each block
 // also asks for its rows' pixels smear_ahead bytes on, which the next blocks
@@ -431,7 +431,7 @@ constexpr int smear_groups = 4;
 constexpr int smear_ahead = 128;
 
 // The steps of a block: each group's columns from skip on smeared, left
-// the column before each, one step(left, pixel) a column.
+// the column before each, one step(left, pixel) per column.
 template <int groups, int lanes, class vec, class Step>
 inline void smear_steps(vec (&c)[groups][lanes], vec *left, int skip, const Step &step)
 {
@@ -501,7 +501,7 @@ void smear_pass(const picture &p, int y, const Steps &steps)
       smear_block<groups, lanes>(r, w - lanes, lanes - (w - x), false, 0, left, steps);
 }
 
-// Every row of p smeared, smear_groups groups of rows a pass.  steps(c, left,
+// Every row of p smeared, smear_groups groups of rows per pass.  steps(c, left,
 // skip) smears a block's columns, for blocks of any number of groups.
 template <int lanes, class vec, class T, class Steps>
 int smear_kernel(const picture &p, const Steps &steps)
@@ -546,7 +546,7 @@ int smear_rows32(const picture &p, uint32_t s)
    return smear_kernel<lanes32, vec32, uint32_t>(p, steps);
 }
 
-// ---- sample_wrap_row16/32: lanes32 positions a step ---------------------------
+// ---- sample_wrap_row16/32: lanes32 positions per step ---------------------------
 // The pixels are fetched with gathers from rows at one pitch from base
 // (row 0), byte offsets y * pitch + x * pixel size within int32 (dispatch.cpp
 // checks both); lane for lane each step gives what sample_wrap16 /
@@ -634,13 +634,17 @@ int sample_kernel(const unsigned char *base, int32_t pitch, const wrap_side &ws,
    const vec32 vpitch = set1_32(static_cast<uint32_t>(pitch));
    const vec32 last = set1_32(ws.size - 1);   // the last column (16-bit)
    int i = 0;
-   for (; i + lanes32 <= n; i += lanes32) {
+   for (; n - i >= lanes32; i += lanes32) {
       const vecf x = loadf(xs + i), y = loadf(ys + i);
       const vec32 x0 = wrap_lanes(whole16(x), w);
-      const vec32 y0 = wrap_lanes(whole16(y), h), y1 = next_lanes(y0, h);
+      const vec32 y0 = wrap_lanes(whole16(y), h);
       const vec32 sx = weight_lanes<T>(x), sy = weight_lanes<T>(y);
-      // y0 and y1 lie within 0..65535.
-      const vec32 top_row = mullo32(vpitch, y0), bottom_row = mullo32(vpitch, y1);
+      // y0 lies within 0..65535, as mullo32 needs; y1 = y0 + 1 reaches
+      // 65536 where the view has more rows, so the bottom row is the top
+      // row's offset plus the pitch, or row 0 (offset 0) where y0 + 1
+      // wraps: exact for every height.
+      const vec32 top_row = mullo32(vpitch, y0);
+      const vec32 bottom_row = clear32(add32(top_row, vpitch), cmpeq32(add32(y0, set1_32(1)), h.size));
       if constexpr (sizeof(T) == 2) {
          const vec32 edge = cmpeq32(x0, last);
          const bool any_edge = any32(edge);
@@ -663,7 +667,7 @@ int sample_kernel(const unsigned char *base, int32_t pitch, const wrap_side &ws,
    return i;
 }
 
-// ---- splats16/32: one block a step ---------------------------------------------
+// ---- splats16/32: one block per step ---------------------------------------------
 // The four pixels of a block in lanes 0-3, top-left, top-right, bottom-left,
 // bottom-right, each moved toward the colour by its weight exactly as
 // splat16 / splat32 move it (splat.h).  The four pixels of one block are
@@ -687,7 +691,8 @@ inline void blend_block_lanes(T *t, T *u, vec32 c, vec32 s)
          store_block16(a, b, pack_lanes16(blend_spread_lanes16(spread_lanes16(load_block16(a, b)), c, w)));
    };
    // |u - t| below two pixels, in bytes.
-   const uintptr_t apart = reinterpret_cast<uintptr_t>(u) - reinterpret_cast<uintptr_t>(t) + (2 * sizeof(T) - 1);
+   const uintptr_t apart =
+      reinterpret_cast<uintptr_t>(u) - reinterpret_cast<uintptr_t>(t) + (2 * sizeof(T) - 1);
    if (apart >= 4 * sizeof(T) - 1) {
       blend(t, u, s);
       return;
@@ -723,9 +728,9 @@ void splat_kernel(const splat_block *blocks, int n, uint32_t colour)
    }
 }
 
-// ---- line_splats16/32: lanes32 splats of a line a step ---------------------
+// ---- line_splats16/32: lanes32 splats of a line per step ------------------
 // The positions come from the line's serial sums (core/line.cpp); what
-// follows from each position alone runs in lanes, one splat a lane: the clip
+// follows from each position alone runs in lanes, one splat per lane: the clip
 // test, the fractions, the four weights, and the blocks' rows.  The blocks
 // are then blended one after another, as splat_kernel blends them: the
 // splats of a line overlap, and each must see what the ones before it wrote.
@@ -772,7 +777,8 @@ alignas(64) constexpr carry_lanes carry = carry_table();
 constexpr int line_batch = 64;
 
 template <class T>
-int line_kernel(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n, uint32_t colour)
+int line_kernel(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
+                uint32_t colour)
 {
    constexpr bool wide = sizeof(T) == 4;
    constexpr uint32_t m = wide ? 255 : 31;   // the largest fraction
@@ -821,7 +827,7 @@ int line_kernel(const picture &p, const clip_rect &c, const float *xs, const flo
 
    uint32_t ix[lanes32], iy[lanes32], inside[lanes32];
    float tail_x[lanes32] = {}, tail_y[lanes32] = {};
-   // w[0..3] the weights, one splat a lane; the vectors above them hold
+   // w[0..3] the weights, one splat per lane; the vectors above them hold
    // whatever the last transpose left, which reaches only lanes above 3.
    vec32 w[lanes32];
    for (int i = 0; i < lanes32; i++)
@@ -846,7 +852,8 @@ int line_kernel(const picture &p, const clip_rect &c, const float *xs, const flo
          }
          const vecf x = loadf(gx), y = loadf(gy);
          const vec32 jx = cvttf(x), jy = cvttf(y);
-         const vec32 in = clear32(and32(cmpgt32(cr, jx), cmpgt32(cb, jy)), or32(cmpgt32(cl, jx), cmpgt32(ct, jy)));
+         const vec32 in =
+            clear32(and32(cmpgt32(cr, jx), cmpgt32(cb, jy)), or32(cmpgt32(cl, jx), cmpgt32(ct, jy)));
          if (k < lanes32 || any32(xor32(in, set1_32(~0u)))) {
             store32(inside, in);
             for (int j = 0; j < k; j++)
@@ -896,17 +903,20 @@ int line_kernel(const picture &p, const clip_rect &c, const float *xs, const flo
          next = load_form(tops[0], bottoms[0]);
       for (int j = 0; j < count; j++) {
          T *const t = tops[j], *const u = bottoms[j];
-         const intptr_t rows = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(u) - reinterpret_cast<uintptr_t>(t));
+         const intptr_t rows =
+            static_cast<intptr_t>(reinterpret_cast<uintptr_t>(u) - reinterpret_cast<uintptr_t>(t));
          const bool plain = (rows % px) == 0 && (rows >= 3 * px || rows <= -3 * px);
          vec32 a = next;   // loaded before the block before was stored
          if (bt) {
-            const intptr_t d = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(t) - reinterpret_cast<uintptr_t>(bt));
-            const intptr_t rows_before = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(bu) -
-                                                               reinterpret_cast<uintptr_t>(bt));
+            const intptr_t d =
+               static_cast<intptr_t>(reinterpret_cast<uintptr_t>(t) - reinterpret_cast<uintptr_t>(bt));
+            const intptr_t rows_before =
+               static_cast<intptr_t>(reinterpret_cast<uintptr_t>(bu) - reinterpret_cast<uintptr_t>(bt));
             if (plain && rows == rows_before && d % px == 0) {
                // dy = 0 where |d| <= s, 1 where |d - P| <= s, -1 where
                // |d + P| <= s (at most one, |P| being 3s or more).
-               const uintptr_t q0 = static_cast<uintptr_t>(d + px), q1 = static_cast<uintptr_t>(d - rows + px),
+               const uintptr_t q0 = static_cast<uintptr_t>(d + px),
+                               q1 = static_cast<uintptr_t>(d - rows + px),
                                q2 = static_cast<uintptr_t>(d + rows + px);
                const int k = q0 <= 2 * px   ? 3 + static_cast<int>(q0 / px)
                              : q1 <= 2 * px ? 6 + static_cast<int>(q1 / px)
@@ -942,14 +952,14 @@ int line_kernel(const picture &p, const clip_rect &c, const float *xs, const flo
 
 }   // namespace
 
-int sample_row16(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h, const float *xs,
-                 const float *ys, int n, uint16_t *out)
+int sample_row16(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
+                 const float *xs, const float *ys, int n, uint16_t *out)
 {
    return sample_kernel(base, pitch, w, h, xs, ys, n, out);
 }
 
-int sample_row32(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h, const float *xs,
-                 const float *ys, int n, uint32_t *out)
+int sample_row32(const unsigned char *base, int32_t pitch, const wrap_side &w, const wrap_side &h,
+                 const float *xs, const float *ys, int n, uint32_t *out)
 {
    return sample_kernel(base, pitch, w, h, xs, ys, n, out);
 }
@@ -964,12 +974,14 @@ void splat_blocks32(const splat_block *blocks, int n, uint32_t colour)
    splat_kernel<uint32_t>(blocks, n, colour);
 }
 
-int line_splats16(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n, uint32_t colour)
+int line_splats16(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
+                  uint32_t colour)
 {
    return line_kernel<uint16_t>(p, c, xs, ys, n, colour);
 }
 
-int line_splats32(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n, uint32_t colour)
+int line_splats32(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
+                  uint32_t colour)
 {
    return line_kernel<uint32_t>(p, c, xs, ys, n, colour);
 }

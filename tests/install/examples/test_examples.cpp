@@ -17,11 +17,13 @@
 #include "e2e.h"
 #include "support.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -662,9 +664,11 @@ class allegro4_example_test : public ::testing::Test {
          GTEST_SKIP() << screen.problem;
       ASSERT_EQ(access(TUBEFX_EXAMPLE_PATH, X_OK), 0) << TUBEFX_EXAMPLE_PATH " is not built";
    }
-   static program example4(stdin_from in)
+   static program example4(stdin_from in, const std::vector<std::string> &args = {})
    {
-      program p = command({TUBEFX_EXAMPLE_PATH}, in);
+      std::vector<std::string> all = {TUBEFX_EXAMPLE_PATH};
+      all.insert(all.end(), args.begin(), args.end());
+      program p = command(all, in);
       p.dir = TUBE_BUILD_DIR;   // where XMetal.pcx lies
       p.env = {"DISPLAY=" + screen.display, "ALLEGRO"};
       return p;
@@ -719,6 +723,61 @@ TEST_F(allegro4_example_test, standard_input)
       send_close_message(screen.x, window());
       ASSERT_TRUE(wait_exit(p, 5s)) << "the close button did not end it";
       EXPECT_EQ(describe_status(p.status), "exit status 0") << p.err;
+   }
+}
+
+// --help prints the usage and opens no window; an unknown option or a
+// second file is refused with a reason and a pointer to --help, status 2;
+// after "--" a name that looks like an option is a file.
+TEST_F(allegro4_example_test, help_and_refused_arguments)
+{
+   run_result help = run(example4(stdin_from::dev_null, {"--help"}), 10s);
+   ASSERT_TRUE(help.finished) << "--help did not end";
+   EXPECT_EQ(describe_status(help.status), "exit status 0") << help.err;
+   EXPECT_EQ(help.out.rfind("Usage: tubefx_example [IMAGE.pcx]\n", 0), 0u) << help.out;
+   EXPECT_EQ(help.err, "");
+   struct refused {
+      std::vector<std::string> args;
+      std::string first_line;
+   };
+   for (const refused &r : {refused{{"--bogus"}, "tubefx_example: unknown option '--bogus'"},
+                            refused{{"-x", "XMetal.pcx"}, "tubefx_example: unknown option '-x'"},
+                            refused{{"a.pcx", "b.pcx"}, "tubefx_example: one image at most ('a.pcx' and 'b.pcx')"}}) {
+      SCOPED_TRACE(r.args[0]);
+      run_result got = run(example4(stdin_from::dev_null, r.args), 10s);
+      ASSERT_TRUE(got.finished);
+      EXPECT_EQ(describe_status(got.status), "exit status 2") << got.err;
+      EXPECT_EQ(got.err, r.first_line + "\nTry 'tubefx_example --help'.\n");
+      EXPECT_EQ(got.out, "");
+   }
+   // "-- --help": the file --help, which does not exist, so the pattern shows.
+   process p;
+   ASSERT_TRUE(start_process(p, example4(stdin_from::pipe, {"--", "--help"})));
+   ASSERT_TRUE(wait_shown(p));
+   ASSERT_TRUE(send_input(p, "k"));
+   ASSERT_TRUE(wait_exit(p, 5s));
+   EXPECT_EQ(describe_status(p.status), "exit status 0") << p.err;
+   EXPECT_EQ(p.err, "tubefx_example: cannot load --help; showing a pattern instead\n");
+}
+
+// Ctrl-C, SIGTERM and SIGHUP end it by the signal, with the terminal
+// restored and nothing printed: not the library's "Shutting down Allegro
+// due to signal" either.
+TEST_F(allegro4_example_test, signals_end_it_quietly)
+{
+   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(strsignal(sig));
+      process p;
+      ASSERT_TRUE(start_process(p, example4(stdin_from::terminal)));
+      ASSERT_TRUE(wait_shown(p));
+      ASSERT_TRUE(wait_until([&] { return raw_mode_on(p) || poll_process(p); }, 5s) && raw_mode_on(p));
+      kill(p.pid, sig);
+      ASSERT_TRUE(wait_exit(p, 5s)) << "the signal did not end it";
+      EXPECT_TRUE(WIFSIGNALED(p.status) && WTERMSIG(p.status) == sig) << describe_status(p.status);
+      EXPECT_FALSE(WCOREDUMP(p.status)) << "it crashed on the way out";
+      EXPECT_TRUE(terminal_restored(p));
+      EXPECT_EQ(p.err, "");
+      EXPECT_EQ(p.out, "") << "on the terminal";
    }
 }
 

@@ -12,7 +12,7 @@
 #define STR2(x) #x
 #define STR(x) STR2(x)
 
-/* 37 pixels a row (two AVX2 vectors and a tail), pitch 40 pixels, 3 rows,
+/* 37 pixels per row (two AVX2 vectors and a tail), pitch 40 pixels, 3 rows,
  * one more row of guard pixels after the last. */
 #define W 37
 #define H 3

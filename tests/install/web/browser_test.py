@@ -2,10 +2,14 @@
 """The web page (web/) in headless Chromium, driven through its DevTools
 protocol: every panel at fixed inputs must show, byte for byte, the pixels
 the native core gives for the same inputs (tubefx_web_reference, built from
-the same recipe.cpp), the console must stay free of errors, the pictures
-must be on screen at twice their size and sharp, and without WebAssembly
-the page must say so.  A screenshot of each panel goes to
-BUILD/screenshots/.
+the same recipe.cpp); "clear" must give the bare texture; the console must
+stay free of errors; at common window widths the panels must fill the
+width with their pictures sharp at a whole-number scale; every slider must
+show its range; every panel must show a time per call within a second,
+from batches long enough for the clock's step (the browser's, and a 1 ms
+one); and without WebAssembly, or opened from disk, the page must say why
+it cannot run.  Screenshots of each panel and of the page at each width go
+to BUILD/screenshots/.
 
     browser_test.py BUILD                  the tests
     browser_test.py BUILD --speed SESSIONS the time per call table
@@ -243,11 +247,13 @@ def points(*xy):
 
 # Each case: a panel and its steps, run on the page and, as arguments, by
 # tubefx_web_reference.  ('set', input, value), ('defaults',), ('reset',),
-# ('frame',), ('stroke', points) through tubefx_test.stroke (points in
-# picture pixels, multiples of 1/64 so that the page's mapping to the
-# canvas and back is exact), ('mouse', points) and ('touch', points)
+# ('clear',), ('frame',), ('stroke', points) through tubefx_test.stroke
+# (points in picture pixels, multiples of 1/64 so that the page's mapping
+# to the canvas and back is exact), ('mouse', points) and ('touch', points)
 # through the browser's input (the native program gets the points the page
-# received).  Every case starts from the defaults and ends with a frame.
+# received), ('button', 'clear' or 'reset') a click on the panel's button
+# through the browser's input.  Every case starts from the defaults and
+# ends with a frame.
 def rgb(r, g, b):
     return [('set', 'red', r), ('set', 'green', g), ('set', 'blue', b)]
 
@@ -281,6 +287,17 @@ for depth in (16, 32):
             (0.25, 0.5), (319.75, 199.5), (319.75, 0.125), (0, 199), (160, 100), (160.5, 100.25)))]),
         ('line%d' % depth, rgb(90, 140, 255) + [('reset',), ('touch', points(
             (30, 170), (90.5, 20.25), (170, 150), (250.75, 30.5), (310, 180)))]),
+        # clear: the bare texture, then strokes on it alone; reset: the
+        # first drawing again, whatever was drawn.
+        ('splat%d' % depth, [('clear',)]),
+        ('splat%d' % depth, rgb(0, 200, 255) + [('stroke', points((40, 40), (280.5, 160.25))), ('clear',),
+                                                ('stroke', points((20.25, 180), (300, 20.75)))]),
+        ('splat%d' % depth, [('stroke', points((40, 40), (280.5, 160.25))), ('button', 'clear')]),
+        ('splat%d' % depth, [('button', 'clear'), ('stroke', points((60, 30), (60, 170))), ('button', 'reset')]),
+        ('line%d' % depth, [('clear',)]),
+        ('line%d' % depth, rgb(255, 255, 0) + [('clear',), ('stroke', points((5, 5), (315, 195), (5, 195)))]),
+        ('line%d' % depth, [('stroke', points((10, 100), (310, 100))), ('button', 'clear')]),
+        ('line%d' % depth, [('button', 'clear'), ('stroke', points((160, 10), (160, 190))), ('button', 'reset')]),
     ]
 
 
@@ -288,8 +305,10 @@ def to_native(step, trace):
     kind = step[0]
     if kind == 'set':
         return ['%s=%d' % (step[1], step[2])]
-    if kind in ('defaults', 'reset', 'frame'):
+    if kind in ('defaults', 'reset', 'clear', 'frame'):
         return [kind]
+    if kind == 'button':
+        return [step[1]]
     if kind == 'stroke':
         return ['stroke=' + ';'.join('%r,%r' % (float(x), float(y)) for x, y in step[1])]
     # mouse and touch: the strokes the page received, from its trace.
@@ -342,6 +361,25 @@ def input_stroke(browser, panel, kind, pts):
     return trace
 
 
+def click_button(browser, panel, text):
+    """Clicks the panel's button of that text with the browser's mouse."""
+    at = browser.evaluate('''(() => {
+        const b = [...document.querySelectorAll('#panel-%s button')].find((b) => b.textContent === %s);
+        if (!b) return null;
+        b.scrollIntoView({block: 'center'});
+        const r = b.getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2];
+    })()''' % (panel, json.dumps(text)))
+    if at is None:
+        raise RuntimeError('%s has no button "%s"' % (panel, text))
+    browser.call('Input.dispatchMouseEvent', type='mouseMoved', x=at[0], y=at[1])
+    browser.call('Input.dispatchMouseEvent', type='mousePressed', x=at[0], y=at[1], button='left', buttons=1,
+                 clickCount=1)
+    browser.call('Input.dispatchMouseEvent', type='mouseReleased', x=at[0], y=at[1], button='left', buttons=0,
+                 clickCount=1)
+    browser.evaluate('new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))')
+
+
 def run_case(browser, reference, texture, scratch, index, panel, steps, depth):
     """'' when the page's canvas equals the native picture, else why not."""
     browser.evaluate('tubefx_test.defaults(%s)' % json.dumps(panel))
@@ -365,6 +403,10 @@ def run_case(browser, reference, texture, scratch, index, panel, steps, depth):
         if step[0] in ('mouse', 'touch'):
             flush()
             native += to_native(step, input_stroke(browser, panel, step[0], step[1]))
+        elif step[0] == 'button':
+            flush()
+            click_button(browser, panel, step[1])
+            native += to_native(step, None)
         else:
             page_steps.append(list(step))
             native += to_native(step, None)
@@ -412,21 +454,213 @@ def screenshot(browser, selector, path):
     return data
 
 
-def sharp_check(browser, panel, shots):
-    """'' when the canvas shows on screen as 640x400, each of its pixels a
-    2x2 block of its own colour, else why not."""
+def sharp_check(browser, panel, path, scale=2):
+    """'' when the canvas shows on screen at `scale` times its size, each of
+    its pixels a scale x scale block of its own colour, else why not."""
     pixels = canvas_rgba(browser, panel)
-    w, h, channels, shown = decode_png(screenshot(browser, '#panel-%s canvas' % panel,
-                                                  os.path.join(shots, 'canvas-%s.png' % panel)))
-    if (w, h) != (2 * W, 2 * H):
-        return 'shown at %dx%d, not %dx%d' % (w, h, 2 * W, 2 * H)
-    for y in range(2 * H):
-        for x in range(2 * W):
+    w, h, channels, shown = decode_png(screenshot(browser, '#panel-%s canvas' % panel, path))
+    if (w, h) != (scale * W, scale * H):
+        return 'shown at %dx%d, not %dx%d' % (w, h, scale * W, scale * H)
+    for y in range(scale * H):
+        for x in range(scale * W):
             s = shown[(y * w + x) * channels:(y * w + x) * channels + 3]
-            p = pixels[((y // 2) * W + x // 2) * 4:((y // 2) * W + x // 2) * 4 + 3]
+            p = pixels[((y // scale) * W + x // scale) * 4:((y // scale) * W + x // scale) * 4 + 3]
             if s != p:
                 return 'screen pixel (%d, %d) is %s, the canvas pixel (%d, %d) %s' % (
-                    x, y, s.hex(), x // 2, y // 2, p.hex())
+                    x, y, s.hex(), x // scale, y // scale, p.hex())
+    return ''
+
+
+# Where the panels' 320x200 of the texture starts (recipe.cpp's crop_x,
+# crop_y).
+CROP_X, CROP_Y = 32, 60
+
+
+def bare_texture(png_path, depth):
+    """The panels' part of the page's texture (XMetal.png) as the canvas
+    shows it at that depth: 8-8-8 as it is; 5-6-5 by keeping the top 5, 6
+    and 5 bits and widening them again by bit replication."""
+    w, h, channels, data = decode_png(open(png_path, 'rb').read())
+    out = bytearray()
+    for y in range(CROP_Y, CROP_Y + H):
+        for x in range(CROP_X, CROP_X + W):
+            r, g, b = data[(y * w + x) * channels:(y * w + x) * channels + 3]
+            if depth == 16:
+                r, g, b = r >> 3, g >> 2, b >> 3
+                r, g, b = r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2
+            out += bytes((r, g, b, 255))
+    return bytes(out)
+
+
+def clear_check(browser, panel, texture_png):
+    """'' when the panel's "clear" button, after a stroke, leaves the canvas
+    the bare texture, else why not."""
+    browser.evaluate('tubefx_test.reset(%s)' % json.dumps(panel))
+    browser.evaluate('tubefx_test.stroke(%s, [[30, 30], [290, 170], [30, 170]])' % json.dumps(panel))
+    want = bare_texture(texture_png, 16 if panel.endswith('16') else 32)
+    if canvas_rgba(browser, panel) == want:
+        return 'the canvas was the bare texture before "clear"'
+    click_button(browser, panel, 'clear')
+    return first_difference(canvas_rgba(browser, panel), want, ('page', 'texture'))
+
+
+def wait_frames(browser):
+    browser.evaluate('new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))')
+
+
+# The layouts checked: a window's width in CSS pixels, what it stands for,
+# the columns of panels expected and the pictures' scale.  Firefox's
+# scrollbar takes 12 pixels of the width, Chromium's 15 (the test's
+# Chromium has none).
+LAYOUTS = [
+    (1400, 'a 1,400-pixel window', 2, 2),
+    (1388, 'a 1,400-pixel Firefox window, less its scrollbar', 2, 2),
+    (1440, 'a 1,440-pixel window', 2, 2),
+    (1428, 'a 1,440-pixel Firefox window, less its scrollbar', 2, 2),
+    (1351, 'a 1,366-pixel window, less a 15-pixel scrollbar', 2, 2),
+    (1920, 'a 1,920-pixel window', 2, 2),
+    (2560, 'a 2,560-pixel window', 3, 2),
+    (1024, 'a 1,024-pixel window', 1, 2),
+    (390, 'a 390-pixel phone', 1, 1),
+    (320, 'a 320-pixel phone', 1, 1),
+]
+
+
+def layout_check(browser, width, columns, scale):
+    """'' when, at that width, the panels stand in `columns` columns that
+    span the width (8 pixels of margin each side), without a sideways
+    scroll, every picture at `scale` times its size and nothing sticking
+    out of its panel; else why not."""
+    browser.call('Emulation.setDeviceMetricsOverride', width=width, height=1000, deviceScaleFactor=1, mobile=False)
+    wait_frames(browser)
+    got = browser.evaluate('''(() => {
+        const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.right, r.width, r.height]; };
+        const panels = [...document.querySelectorAll('.panel')];
+        return {
+            inner: innerWidth, scroll: document.documentElement.scrollWidth,
+            panels: panels.map((p) => [p.dataset.panel, ...box(p)]),
+            canvases: panels.map((p) => [p.dataset.panel, ...box(p.querySelector('canvas'))]),
+            overflow: panels.filter((p) => p.scrollWidth > p.clientWidth ||
+                                          [...p.querySelectorAll('.layout > *, .value, button')].some((e) =>
+                                              box(e)[1] > box(p)[1] + 0.5)).map((p) => p.dataset.panel),
+        };
+    })()''')
+    why = []
+    lefts = sorted(set(round(p[1]) for p in got['panels']))
+    if len(lefts) != columns:
+        why.append('%d columns (panels starting at x = %s), not %d' % (len(lefts), lefts, columns))
+    bad = [c for c in got['canvases'] if c[3:] != [scale * W, scale * H]]
+    if bad:
+        why.append('pictures not at %dx%d: %s' % (scale * W, scale * H, bad[:3]))
+    left, right = min(p[1] for p in got['panels']), max(p[2] for p in got['panels'])
+    if left > 8.5 or right < width - 8.5:
+        why.append('the panels span x = %g to %g of %d' % (left, right, width))
+    if got['scroll'] > got['inner']:
+        why.append('the page is %d pixels wide in a %d-pixel window' % (got['scroll'], got['inner']))
+    if got['overflow']:
+        why.append('something sticks out of %s' % got['overflow'])
+    return '; '.join(why)
+
+
+def beside_check(browser, panel, beside):
+    """'' when the panel's sliders are beside its picture (or, not
+    beside, under it), else why not."""
+    r = browser.evaluate('''(() => {
+        const p = document.querySelector('#panel-%s');
+        const c = p.querySelector('canvas').getBoundingClientRect(), s = p.querySelector('.inputs').getBoundingClientRect();
+        return [c.right, c.bottom, s.left, s.top];
+    })()''' % panel)
+    if beside and not (r[2] >= r[0] and r[3] < r[1]):
+        return 'the sliders (from %g, %g) are not beside the picture (to %g, %g)' % (r[2], r[3], r[0], r[1])
+    if not beside and r[3] < r[1]:
+        return 'the sliders (from %g, %g) are not under the picture (to %g, %g)' % (r[2], r[3], r[0], r[1])
+    return ''
+
+
+def ranges_check(browser):
+    """'' when every slider shows its value and its range beside it, and
+    the value shown follows the slider, else why not."""
+    shown = browser.evaluate('''[...document.querySelectorAll('.inputs input[type=range]')].map((s) => {
+        const v = s.parentNode.querySelector('output[for="' + s.id + '"]').parentNode;
+        const r = v.getBoundingClientRect();
+        return [s.id, s.value, s.min, s.max, v.textContent, r.width > 0 && r.height > 0];
+    })''')
+    bad = [x for x in shown if x[4] != '%s (%s\u2013%s)' % (x[1], x[2], x[3]) or not x[5]]
+    if bad or not shown:
+        return 'shown as %s' % (bad or shown)
+    ids = {x[0]: x[4] for x in shown}
+    for slider, want in (('mix16-weight', '12 (0\u201331)'), ('mix32-weight', '100 (0\u2013255)'),
+                         ('rotozoom16-zoom', '160 (25\u2013400)'), ('trail16-speed', '3 (1\u20138)')):
+        if ids.get(slider) != want:
+            return '%s shows %r, not %r' % (slider, ids.get(slider), want)
+    browser.evaluate('tubefx_test.set("mix16", "weight", 17)')
+    after = browser.evaluate('document.querySelector("output[for=mix16-weight]").parentNode.textContent')
+    browser.evaluate('tubefx_test.defaults("mix16")')
+    if after != '17 (0\u201331)':
+        return 'mix16-weight set to 17 shows %r' % after
+    return ''
+
+
+def first_times_check(browser):
+    """'' when every panel showed a time per call within a second of the
+    page's start, else why not."""
+    why = []
+    at = browser.wait_for('tubefx_test.all_times_at', 10)
+    if at is None or at > 1000:
+        why.append('the last panel showed its first time %s ms after the page began' % at)
+    shown = browser.evaluate('''[...document.querySelectorAll('.panel')].map((p) =>
+        [p.dataset.panel, p.querySelector('.time b').textContent])''')
+    bad = [x for x in shown if not x[1].endswith(('µs', 'ms'))]
+    if bad:
+        why.append('panels show %s' % bad)
+    return '; '.join(why)
+
+
+def batches_check(browser, clock):
+    """'' when, once every panel has a figure from a long batch, every such
+    batch lasted 50 steps of the page's clock or more, else why not.
+    clock: the step the page's clock was given (0: the browser's own)."""
+    why = []
+    long = browser.wait_for('''(() => {
+        const f = Object.values(tubefx_test.figures());
+        return f.every((x) => x && !x.rough) && [tubefx_test.clock, tubefx_test.figures()];
+    })()''', 60)
+    if not long:
+        why.append('not every panel had a figure from a long batch in a minute: %s' %
+                   browser.evaluate('tubefx_test.figures()'))
+        return '; '.join(why)
+    step, figures = long[0]['step'], long[1]
+    if clock and step != clock:
+        why.append('the page took its clock to step by %g ms, not %g' % (step, clock))
+    if not step > 0:
+        why.append('the clock step is %r' % step)
+    short = {p: f['ms'] for p, f in figures.items() if f['ms'] < 50 * step}
+    if short:
+        why.append('batches shorter than 50 steps of %g ms: %s' % (step, short))
+    return '; '.join(why)
+
+
+def start_page(browser, url, results, label):
+    """Opens the page; True once it runs."""
+    browser.call('Page.navigate', url=url)
+    state = browser.wait_for('window.tubefx_test && (tubefx_test.ready || tubefx_test.failed)', 60)
+    failed = browser.evaluate('window.tubefx_test && tubefx_test.failed')
+    results.check(label, '' if state is True else 'it did not: %r' % (failed or state))
+    return state is True
+
+
+def message_check(browser, url, failed, words, forbidden=()):
+    """'' when the page at url stops with tubefx_test.failed == failed and a
+    visible message holding every one of words and none of forbidden."""
+    browser.call('Page.navigate', url=url)
+    state = browser.wait_for('document.readyState === "complete" && window.tubefx_test && tubefx_test.failed', 30)
+    shown = browser.evaluate('''(() => {
+        const m = document.getElementById('message');
+        return [!m.hidden && m.offsetHeight > 0, m.textContent];
+    })()''')
+    if state != failed or not shown[0] or not all(w in shown[1] for w in words) or any(
+            w in shown[1] for w in forbidden):
+        return 'state %r, message %r' % (state, shown)
     return ''
 
 
@@ -435,13 +669,10 @@ def run_tests(build, reference, texture, page_url, profile, scratch):
     shots = os.path.join(build, 'screenshots')
     shutil.rmtree(shots, ignore_errors=True)
     os.makedirs(shots)
+    texture_png = os.path.join(build, 'page', 'XMetal.png')
     browser = Browser(profile, 1440, 1000)
     try:
-        browser.call('Page.navigate', url=page_url)
-        state = browser.wait_for('window.tubefx_test && (tubefx_test.ready || tubefx_test.failed)', 60)
-        failed = browser.evaluate('window.tubefx_test && tubefx_test.failed')
-        results.check('the page starts', '' if state is True else 'it did not: %r' % (failed or state))
-        if state is not True:
+        if not start_page(browser, page_url, results, 'the page starts'):
             return results
 
         panels = browser.evaluate('tubefx_test.panels()')
@@ -451,30 +682,26 @@ def run_tests(build, reference, texture, page_url, profile, scratch):
 
         # Running: every panel shows a time per call, the trail moves, and
         # the canvases are 640x400 on screen, pixelated.
-        times = browser.wait_for('''(() => {
-            const t = tubefx_test.times();
-            return Object.values(t).every((v) => v !== null) && t;
-        })()''', 60)
-        shown = browser.evaluate('''[...document.querySelectorAll('.panel')].map((p) =>
-            [p.dataset.panel, p.querySelector('.time b').textContent])''')
-        results.check('every panel shows its time per call', '' if times and all(
-            text.endswith(('µs', 'ms')) for _, text in shown) else 'times %s, shown %s' % (times, shown))
+        results.check('every panel shows a time per call within a second', first_times_check(browser))
+        results.check('every timed batch lasts 50 steps of the clock or more', batches_check(browser, 0))
         first = canvas_rgba(browser, 'trail16')
         time.sleep(0.3)
         results.check('the trail moves while the page runs', '' if canvas_rgba(browser, 'trail16') != first else
                       'its canvas did not change in 0.3 s')
         styles = browser.evaluate('''[...document.querySelectorAll('.panel canvas')].map((c) => {
             const r = c.getBoundingClientRect();
-            return [c.parentNode.dataset.panel, r.width, r.height, getComputedStyle(c).imageRendering];
+            return [c.closest('.panel').dataset.panel, r.width, r.height, getComputedStyle(c).imageRendering];
         })''')
         bad = [s for s in styles if s[1:] != [2 * W, 2 * H, 'pixelated']]
         results.check('every canvas is shown at 640x400, pixelated', '' if not bad else 'not so: %s' % bad)
+        results.check('every slider shows its value and range', ranges_check(browser))
         browser.evaluate('tubefx_test.stop()')
 
         for index, (panel, steps) in enumerate(CASES):
             depth = 16 if panel.endswith('16') else 32
             label = '%s %s' % (panel, ' '.join(
-                '%s=%s' % (s[1], s[2]) if s[0] == 'set' else s[0] for s in steps if s[0] != 'frame'))
+                '%s=%s' % (s[1], s[2]) if s[0] == 'set' else s[1] + '-button' if s[0] == 'button' else s[0]
+                for s in steps if s[0] != 'frame'))
             frames = sum(1 for s in steps if s[0] == 'frame')
             if frames:
                 label += ' frames=%d' % frames
@@ -483,9 +710,11 @@ def run_tests(build, reference, texture, page_url, profile, scratch):
             except RuntimeError as e:
                 why = str(e)
             results.check('%s equals the native core' % label, why)
+        for panel in ('splat16', 'splat32', 'line16', 'line32'):
+            results.check('%s: "clear" gives the bare texture' % panel, clear_check(browser, panel, texture_png))
 
         # The pictures as a person sees them: each panel as it starts (the
-        # trail after 40 frames), and two canvases checked pixel by pixel.
+        # trail after 40 frames), and canvases checked pixel by pixel.
         browser.evaluate('''(() => {
             for (const p of tubefx_test.panels()) { tubefx_test.defaults(p); tubefx_test.reset(p); tubefx_test.frame(p); }
             for (let i = 0; i < 40; i++) tubefx_test.frame('trail16');
@@ -494,7 +723,24 @@ def run_tests(build, reference, texture, page_url, profile, scratch):
         for panel in panels:
             screenshot(browser, '#panel-' + panel, os.path.join(shots, panel + '.png'))
         for panel in ('rotozoom16', 'splat32'):
-            results.check('%s is on screen at twice its size, sharp' % panel, sharp_check(browser, panel, shots))
+            results.check('%s is on screen at twice its size, sharp' % panel,
+                          sharp_check(browser, panel, os.path.join(shots, 'canvas-%s.png' % panel)))
+
+        # The layout at common widths: columns, scale, sharpness, and at
+        # 1,920 the sliders beside the pictures.
+        for width, what, columns, scale in LAYOUTS:
+            results.check('at %d pixels (%s): %d column%s of panels across the width, pictures at %dx' % (
+                width, what, columns, 's' if columns > 1 else '', scale), layout_check(browser, width, columns, scale))
+            panel = 'corner_fade32' if columns == 2 else 'rotozoom16'
+            results.check('at %d pixels %s is sharp' % (width, panel), sharp_check(
+                browser, panel, os.path.join(shots, 'canvas-%s-%d.png' % (panel, width)), scale))
+            browser.evaluate('scrollTo(0, 0)')
+            shot = browser.call('Page.captureScreenshot', format='png')
+            with open(os.path.join(shots, 'page-%d.png' % width), 'wb') as f:
+                f.write(base64.b64decode(shot['data']))
+            if width in (1440, 1920):
+                results.check('at %d pixels the sliders are %s the pictures' % (
+                    width, 'beside' if width == 1920 else 'under'), beside_check(browser, 'tint16', width == 1920))
         browser.call('Emulation.setDeviceMetricsOverride', width=1440, height=1000, deviceScaleFactor=1,
                      mobile=False)
         browser.evaluate('scrollTo(0, 0)')
@@ -505,20 +751,36 @@ def run_tests(build, reference, texture, page_url, profile, scratch):
         errors = console_errors(browser.events)
         results.check('the console shows no errors', '; '.join(errors))
 
+        # With a clock of 1 ms steps (as Firefox's where the page is not
+        # cross-origin isolated): a first time within a second still, and
+        # batches of 50 ms or more.
+        browser.events.clear()
+        script = browser.call('Page.addScriptToEvaluateOnNewDocument', source='window.tubefx_test_clock = 1;')
+        if start_page(browser, page_url, results, 'the page starts with a clock of 1 ms steps'):
+            results.check('with a clock of 1 ms steps every panel shows a time per call within a second',
+                          first_times_check(browser))
+            results.check('with a clock of 1 ms steps every timed batch lasts 50 ms or more',
+                          batches_check(browser, 1))
+        browser.call('Page.removeScriptToEvaluateOnNewDocument', identifier=script['identifier'])
+        results.check('with a clock of 1 ms steps the console shows no errors',
+                      '; '.join(console_errors(browser.events)))
+
         # Without WebAssembly: a visible message, and still no errors.
         browser.events.clear()
         script = browser.call('Page.addScriptToEvaluateOnNewDocument', source='delete window.WebAssembly;')
-        browser.call('Page.navigate', url=page_url)
-        state = browser.wait_for('document.readyState === "complete" && window.tubefx_test && tubefx_test.failed', 30)
-        shown = browser.evaluate('''(() => {
-            const m = document.getElementById('message');
-            return [!m.hidden && m.offsetHeight > 0, m.textContent];
-        })()''')
-        results.check('without WebAssembly the page says so', '' if state == 'no WebAssembly' and shown[0] and
-                      'WebAssembly' in shown[1] else 'state %r, message %r' % (state, shown))
+        results.check('without WebAssembly the page says so',
+                      message_check(browser, page_url, 'no WebAssembly', ['WebAssembly']))
         browser.call('Page.removeScriptToEvaluateOnNewDocument', identifier=script['identifier'])
         screenshot(browser, 'body', os.path.join(shots, 'no-webassembly.png'))
         results.check('without WebAssembly the console shows no errors', '; '.join(console_errors(browser.events)))
+
+        # Opened from disk: it says to serve it, and how.
+        browser.events.clear()
+        results.check('opened from disk the page says to serve it with scripts/web.sh', message_check(
+            browser, 'file://' + os.path.join(build, 'page', 'index.html'), 'opened from disk',
+            ['served', 'scripts/web.sh'], ['Failed to fetch']))
+        screenshot(browser, 'body', os.path.join(shots, 'from-disk.png'))
+        results.check('opened from disk the console shows no errors', '; '.join(console_errors(browser.events)))
     finally:
         browser.close()
     return results

@@ -2,6 +2,8 @@
 # The web page in a real browser (headless Chromium, DevTools protocol):
 #   tests/install/web/run.sh BUILD_WEB_DIR            every panel's pixels against the
 #                                             native core's, the console, the
+#                                             layout at common widths, the
+#                                             times per call, the messages, the
 #                                             screenshots (BUILD_WEB_DIR/screenshots/)
 #   tests/install/web/run.sh BUILD_WEB_DIR --speed N  the time per call of every panel in
 #                                             the browser and natively, N sessions

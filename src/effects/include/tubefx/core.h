@@ -25,6 +25,9 @@
  * ALLEGRO_PIXEL_FORMAT_RGB_565 and ALLEGRO_PIXEL_FORMAT_XRGB_8888 are that
  * layout.  In a format with alpha in the top byte (ARGB8888), the mixed
  * pixels come out with alpha 0, fully transparent: use the X formats.
+ * tubefx_rgb16 and tubefx_rgb32 make a pixel of this layout from red, green
+ * and blue, and tubefx_red16 and the like take one apart, so that a program
+ * need not know the bits.
  *
  * Levels: an int of which only the low 8 bits count, 0 no effect and 255
  * the full effect.  Positions: floats whose whole parts truncate toward zero
@@ -108,8 +111,43 @@ TUBEFX_API const char *tubefx_version(void);
 TUBEFX_API const char *tubefx_simd_path(void);
 
 /* The part of a view inside a rectangle of it: the rectangle is cut to the
- * view first, so the result has w and h of 0 or more and lies within it. */
+ * view first, so the result has w and h of 0 or more and lies within it.
+ * Its pixels are the view's pixel at the cut's top-left corner; where the
+ * cut has no pixels, that corner is moved in to the view's last column and
+ * row, so the result never points outside the view (a view with no pixels
+ * gives its own pixels, which may be NULL). */
 TUBEFX_API tubefx_view tubefx_sub_view(const tubefx_view *view, const tubefx_rect *rect);
+
+/* Packs a colour into a 5-6-5 pixel: the top 5, 6 and 5 bits of red, green
+ * and blue, as Allegro 4's makecol16 packs them in this layout.
+ *
+ * r, g, b  0 to 255; only the low 8 bits of each count.
+ *   result = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3 */
+TUBEFX_API uint16_t tubefx_rgb16(int r, int g, int b);
+
+/* Packs a colour into an 8-8-8 pixel with top byte 0, as Allegro 4's
+ * makecol32 packs it in this layout.
+ *
+ * r, g, b  0 to 255; only the low 8 bits of each count.
+ *   result = r << 16 | g << 8 | b */
+TUBEFX_API uint32_t tubefx_rgb32(int r, int g, int b);
+
+/* The red, green or blue of a 5-6-5 pixel, 0 to 255: the field's bits
+ * repeated below themselves to fill 8 bits, as Allegro 4's getr16, getg16
+ * and getb16 widen them in this layout.  0 gives 0 and a full field 255,
+ * and tubefx_rgb16 of the three gives the pixel back.  With R = c >> 11,
+ * G = c >> 5 & 63 and B = c & 31:
+ *   red = R << 3 | R >> 2, green = G << 2 | G >> 4, blue = B << 3 | B >> 2 */
+TUBEFX_API int tubefx_red16(uint16_t c);
+TUBEFX_API int tubefx_green16(uint16_t c);
+TUBEFX_API int tubefx_blue16(uint16_t c);
+
+/* The red, green or blue of an 8-8-8 pixel, 0 to 255: bits 16-23, 8-15 or
+ * 0-7, as Allegro 4's getr32, getg32 and getb32 read them in this layout;
+ * the top byte is ignored. */
+TUBEFX_API int tubefx_red32(uint32_t c);
+TUBEFX_API int tubefx_green32(uint32_t c);
+TUBEFX_API int tubefx_blue32(uint32_t c);
 
 /* Mixes two 5-6-5 pixels: a moved weight/32 of the way toward b.
  *
@@ -247,7 +285,7 @@ TUBEFX_API uint32_t tubefx_sample_wrap32(const tubefx_view *view, float x, float
 /* Reads a view at n fractional positions in one call:
  *   out[i] = tubefx_sample_wrap16 / 32 (view, xs[i], ys[i]),  i < n
  * bit for bit; n of 0 or less writes nothing.  out must not overlap xs, ys
- * or the view's pixels.  Far cheaper a sample than single calls. */
+ * or the view's pixels.  A sample is far cheaper than single calls. */
 TUBEFX_API void tubefx_sample_wrap_row16(const tubefx_view *view, const float *xs, const float *ys, int n,
                                          uint16_t *out);
 TUBEFX_API void tubefx_sample_wrap_row32(const tubefx_view *view, const float *xs, const float *ys, int n,
@@ -276,7 +314,7 @@ TUBEFX_API int tubefx_splat32(const tubefx_view *view, const tubefx_rect *clip, 
 
 /* The splats at n positions xy = x0, y0, x1, y1, ..., in order (a splat
  * sees what the ones before it wrote); xy must not overlap the view's
- * pixels.  Returns how many the clip test refused.  Far cheaper a splat
+ * pixels.  Returns how many the clip test refused.  A splat is far cheaper
  * than single calls. */
 TUBEFX_API int tubefx_splats16(const tubefx_view *view, const tubefx_rect *clip, const float *xy, int n,
                                uint16_t colour);
@@ -299,46 +337,105 @@ TUBEFX_API int tubefx_aa_line16(const tubefx_view *view, const tubefx_rect *clip
 TUBEFX_API int tubefx_aa_line32(const tubefx_view *view, const tubefx_rect *clip, float x1, float y1, float x2,
                                 float y2, uint32_t colour);
 
-/* ---- tubefx_blend16 and tubefx_blend32 inline -------------------------------
- * With GCC and clang the header also gives their bodies, so that a caller's
- * per-pixel loop is not a call per pixel: GNU "extern inline" definitions
- * (gnu_inline), used only where a call is inlined, so that a call that is
- * not (at -O0) and &tubefx_blend16 reach the library's one external
- * definition, in every C dialect and in C++.  They rely on GCC's and
- * clang's conversion to int32_t modulo 2^32 and arithmetic right shift of
- * negative values.  Define TUBEFX_NO_INLINE_BLENDS for the declarations
- * alone. */
+/* ---- inline bodies: the blends and the pixel helpers -------------------------
+ * With GCC and clang the header also gives the bodies of tubefx_blend16,
+ * tubefx_blend32, tubefx_rgb16, tubefx_rgb32 and the channel readers, so
+ * that a caller's per-pixel loop is not a call per pixel: GNU "extern
+ * inline" definitions (gnu_inline), used only where a call is inlined, so
+ * that a call that is not (at -O0) and &tubefx_blend16 reach the library's
+ * one external definition, in every C dialect and in C++.  They rely on
+ * GCC's and clang's conversion to int32_t modulo 2^32 and arithmetic right
+ * shift of negative values.  Their conversions are C casts in C and
+ * static_cast in C++, so that they draw no warning in either (C89 and
+ * later, C++11 and later, -Wconversion, -Wold-style-cast, -Wuseless-cast,
+ * clang's -Weverything).  Define TUBEFX_NO_INLINE_BLENDS for the
+ * declarations alone. */
 #if defined(__GNUC__) && !defined(TUBEFX_NO_INLINE_BLENDS)
+
+#ifdef __cplusplus
+#define TUBEFX_TO_(type, value) static_cast<type>(value)
+#else
+#define TUBEFX_TO_(type, value) ((type)(value))
+#endif
 
 extern __inline__ __attribute__((__gnu_inline__)) uint16_t tubefx_blend16(uint16_t a, uint16_t b, int weight)
 {
    /* s = weight * 32 / 31 truncated; both pixels spread to [..G..][R..B] */
-   int32_t s = (int32_t)((uint32_t)weight * 32u) / 31;
+   int32_t s = TUBEFX_TO_(int32_t, TUBEFX_TO_(uint32_t, weight) * 32u) / 31;
    uint32_t sa = a, sb = b;
    int32_t p;
    uint32_t r;
    sa = (sa | sa << 16) & 0x07E0F81Fu;
    sb = (sb | sb << 16) & 0x07E0F81Fu;
    /* r = sa + trunc((sb - sa) * s / 32) on the 32-bit word read as signed */
-   p = (int32_t)((sb - sa) * (uint32_t)s);
+   p = TUBEFX_TO_(int32_t, (sb - sa) * TUBEFX_TO_(uint32_t, s));
    if (p < 0)
       p += 31;
-   r = (sa + (uint32_t)(p >> 5)) & 0x07E0F81Fu;
+   r = (sa + TUBEFX_TO_(uint32_t, p >> 5)) & 0x07E0F81Fu;
    /* back to 5-6-5: green from bits 21-26 down to 5-10 */
-   return (uint16_t)(r | r >> 16);
+   return TUBEFX_TO_(uint16_t, r | r >> 16);
 }
 
 extern __inline__ __attribute__((__gnu_inline__)) uint32_t tubefx_blend32(uint32_t a, uint32_t b, int weight)
 {
    /* s = weight * 256 / 255 truncated; lanes red+blue and green */
-   int32_t s = (int32_t)((uint32_t)weight * 256u) / 255;
-   int32_t p1 = (int32_t)(((b & 0x00FF00FFu) - (a & 0x00FF00FFu)) * (uint32_t)s);
-   int32_t p2 = (int32_t)(((b & 0x0000FF00u) - (a & 0x0000FF00u)) * (uint32_t)s);
+   int32_t s = TUBEFX_TO_(int32_t, TUBEFX_TO_(uint32_t, weight) * 256u) / 255;
+   int32_t p1 = TUBEFX_TO_(int32_t, ((b & 0x00FF00FFu) - (a & 0x00FF00FFu)) * TUBEFX_TO_(uint32_t, s));
+   int32_t p2 = TUBEFX_TO_(int32_t, ((b & 0x0000FF00u) - (a & 0x0000FF00u)) * TUBEFX_TO_(uint32_t, s));
    /* each lane: (a + trunc(p / 256)) & lane; p2 is a multiple of 256 */
    if (p1 < 0)
       p1 += 255;
-   return ((a + (uint32_t)(p1 >> 8)) & 0x00FF00FFu) | ((a + (uint32_t)(p2 >> 8)) & 0x0000FF00u);
+   return ((a + TUBEFX_TO_(uint32_t, p1 >> 8)) & 0x00FF00FFu) |
+          ((a + TUBEFX_TO_(uint32_t, p2 >> 8)) & 0x0000FF00u);
 }
+
+extern __inline__ __attribute__((__gnu_inline__)) uint16_t tubefx_rgb16(int r, int g, int b)
+{
+   /* each channel's top bits straight into its field */
+   return TUBEFX_TO_(uint16_t, (TUBEFX_TO_(uint32_t, r) & 0xF8u) << 8 |
+                                  (TUBEFX_TO_(uint32_t, g) & 0xFCu) << 3 |
+                                  (TUBEFX_TO_(uint32_t, b) & 0xF8u) >> 3);
+}
+
+extern __inline__ __attribute__((__gnu_inline__)) uint32_t tubefx_rgb32(int r, int g, int b)
+{
+   return (TUBEFX_TO_(uint32_t, r) & 0xFFu) << 16 | (TUBEFX_TO_(uint32_t, g) & 0xFFu) << 8 |
+          (TUBEFX_TO_(uint32_t, b) & 0xFFu);
+}
+
+/* A field's top bits fill the bits below it: c >> 8 & 0xF8 is R << 3 and
+ * c >> 13 is R >> 2, and likewise for green and blue. */
+extern __inline__ __attribute__((__gnu_inline__)) int tubefx_red16(uint16_t c)
+{
+   return (c >> 8 & 0xF8) | c >> 13;
+}
+
+extern __inline__ __attribute__((__gnu_inline__)) int tubefx_green16(uint16_t c)
+{
+   return (c >> 3 & 0xFC) | (c >> 9 & 3);
+}
+
+extern __inline__ __attribute__((__gnu_inline__)) int tubefx_blue16(uint16_t c)
+{
+   return (c << 3 & 0xF8) | (c >> 2 & 7);
+}
+
+extern __inline__ __attribute__((__gnu_inline__)) int tubefx_red32(uint32_t c)
+{
+   return TUBEFX_TO_(int, c >> 16 & 0xFFu);
+}
+
+extern __inline__ __attribute__((__gnu_inline__)) int tubefx_green32(uint32_t c)
+{
+   return TUBEFX_TO_(int, c >> 8 & 0xFFu);
+}
+
+extern __inline__ __attribute__((__gnu_inline__)) int tubefx_blue32(uint32_t c)
+{
+   return TUBEFX_TO_(int, c & 0xFFu);
+}
+
+#undef TUBEFX_TO_
 
 #endif
 

@@ -336,16 +336,25 @@ TUBEFX_API int aa_line32(BITMAP *bmp, float x1, float y1, float x2, float y2, in
  * alone. */
 #if defined(__GNUC__) && !defined(TUBEFX_NO_INLINE_BLENDS)
 
+/* C casts in C, static_cast in C++ (no -Wold-style-cast), as in core.h. */
+#ifdef __cplusplus
+#define TUBEFX_TO_(type, value) static_cast<type>(value)
+#else
+#define TUBEFX_TO_(type, value) ((type)(value))
+#endif
+
 extern __inline__ __attribute__((__gnu_inline__)) int blend16(int a, int b, int weight)
 {
    /* the low 16 bits of a and b, as the core's blend takes them */
-   return tubefx_blend16((uint16_t)a, (uint16_t)b, weight);
+   return tubefx_blend16(TUBEFX_TO_(uint16_t, a), TUBEFX_TO_(uint16_t, b), weight);
 }
 
 extern __inline__ __attribute__((__gnu_inline__)) int blend32(int a, int b, int weight)
 {
-   return (int)tubefx_blend32((uint32_t)a, (uint32_t)b, weight);
+   return TUBEFX_TO_(int, tubefx_blend32(TUBEFX_TO_(uint32_t, a), TUBEFX_TO_(uint32_t, b), weight));
 }
+
+#undef TUBEFX_TO_
 
 #endif
 
