@@ -175,10 +175,15 @@ line_run draw_line(const picture &p, const clip_rect &c, float x1, float y1, flo
       return {0, 1};
    }
    const uint32_t mc = mixed_colour<T>(colour);
+   const auto kernel = [&](const float *xs, const float *ys, int k) {
+      return wide ? line_splats32_simd(p, c, xs, ys, k, colour) : line_splats16_simd(p, c, xs, ys, k, colour);
+   };
    int64_t calls = 0, i = 0;
    float cx = x1, cy = y1;
    float xs[line_chunk], ys[line_chunk];
-   while (i < st.n) {
+   // A kernel path is in force where the call with no splats gives 0, not -1.
+   const bool vector_body = kernel(nullptr, nullptr, 0) == 0;
+   while (vector_body && i < st.n) {
       // Positions i .. i + k - 1, and (cx, cy) the one after them.
       const int k = st.n - i < line_chunk ? static_cast<int>(st.n - i) : line_chunk;
       for (int j = 0; j < k; j++) {
@@ -187,9 +192,8 @@ line_run draw_line(const picture &p, const clip_rect &c, float x1, float y1, flo
          cx = cx + st.sx;
          cy = cy + st.sy;
       }
-      const int drawn =
-         wide ? line_splats32_simd(p, c, xs, ys, k, colour) : line_splats16_simd(p, c, xs, ys, k, colour);
-      if (drawn < 0) {   // no kernel path: the loop below, from position i
+      const int drawn = kernel(xs, ys, k);
+      if (drawn < 0) {   // the path was lowered meanwhile: the loop below, from position i
          cx = xs[0];
          cy = ys[0];
          break;

@@ -122,7 +122,8 @@ bool splat_blocks32_simd(const splat_block *blocks, int n, uint32_t colour);
 // The splats of a line at (xs[i], ys[i]), i < n, in order, each as
 // core_splat16 / 32 draws it, up to the first that the clip test refuses:
 // returns how many were drawn before it (n when none is refused), or -1,
-// having drawn nothing, when no kernel path is in force.
+// having drawn nothing, when no kernel path is in force (n = 0, with no
+// positions, asks which).
 int line_splats16_simd(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
                        uint32_t colour);
 int line_splats32_simd(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
