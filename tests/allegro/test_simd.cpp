@@ -205,13 +205,16 @@ template <class Draw>
 
 // Every level of both smears on guarded sub-bitmaps (rows apart in memory):
 // every width from 0 to max_width and now and then a longer row, heights
-// below, at and past the rows that a call takes at once (8 or 16 on SSE2, 16
-// or 32 on AVX2, by pixel size).
+// below, at and past the rows that one pass takes, two or four groups of a
+// vector's lanes (16-bit: 16 and 32 rows on SSE2 and NEON, 32 and 64 on
+// AVX2, 64 and 128 on AVX-512; 32-bit half as many), and past a pass of four
+// and one of two after it.
 TEST_P(on_path, smears_match_scalar)
 {
    SEEDED_RNG(rng);
    const int path = GetParam();
-   const int heights[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 47, 65};
+   const int heights[] = {1,  2,  3,  4,  5,  7,  8,  9,  15, 16,  17,  24,  31,  32,  33,
+                          47, 48, 49, 63, 64, 65, 80, 96, 97, 127, 128, 129, 160, 192, 193};
    for (int depth : {16, 32})
       for (int level = 0; level < 256; level++) {
          const int w = level % 8 == 7 ? 36 + int(rng() % 100) : level % (max_width + 1);

@@ -414,6 +414,111 @@ TEST(aa_line, matches_its_splat_calls_on_overlapping_rows)
       }
 }
 
+// Row tables whose rows lie at distances other than a whole row, on every
+// path: rows on top of one another, a pixel, two or three apart, running
+// down memory or up it, or each at its own distance.  A line, and a batch of
+// splats, is the sequence of its splat calls, which reach a shared pixel in
+// their order (top-left, top-right, bottom-right, bottom-left).
+struct row_layout {
+   const char *shows;
+   int step, spread;   // pixels from a row to the next: step + 0..spread - 1
+};
+const row_layout row_layouts[] = {
+   {"every row the same pixels", 0, 1},
+   {"a pixel apart", 1, 1},
+   {"two pixels apart", 2, 1},
+   {"three pixels apart", 3, 1},
+   {"two apart, up memory", -2, 1},
+   {"each row 0..3 pixels past the one before", 0, 4},
+   {"each row 3..5 pixels past the one before", 3, 3},
+};
+
+TEST(aa_line, lines_and_splats_match_their_splat_calls_on_odd_row_tables)
+{
+   SEEDED_RNG(rng);
+   const int w = 40, h = 14;
+   for (int path : each_path())
+      for (const row_layout &lay : row_layouts)
+         for (int bits : depths)
+            for (int i = 0; i < 60; i++) {
+               // The rows' starts in pixels, within one parent row.
+               std::vector<int> start(h);
+               for (int y = 1; y < h; y++)
+                  start[y] = start[y - 1] + lay.step + int(rng() % uint64_t(lay.spread));
+               int lowest = 0, highest = 0;
+               for (int y = 0; y < h; y++) {
+                  lowest = std::min(lowest, start[y]);
+                  highest = std::max(highest, start[y]);
+               }
+               const int row_px = highest - lowest + w;
+               BITMAP *parent[2], *bmp[2];
+               for (int k = 0; k < 2; k++) {
+                  parent[k] = create_bitmap_ex(bits, row_px, 1);
+                  bmp[k] = create_bitmap_ex(bits, w, h);
+               }
+               fill_random(parent[0], rng);
+               blit(parent[0], parent[1], 0, 0, 0, 0, row_px, 1);
+               for (int k = 0; k < 2; k++)
+                  for (int y = 0; y < h; y++)
+                     bmp[k]->line[y] = parent[k]->line[0] + (start[y] - lowest) * (bits / 8);
+               const uint32_t colour = random_colour(bits, rng);
+               std::string what;
+               if (i % 3 == 0) {
+                  // A batch of splats, often on top of the one before.
+                  std::vector<float> xy(2 * 48);
+                  for (size_t k = 0; k < xy.size(); k += 2) {
+                     xy[k] = k > 0 && rng() % 3 == 0 ? xy[k - 2] + 0.5f : random_coord(rng, w);
+                     xy[k + 1] = k > 0 && rng() % 3 == 0 ? xy[k - 1] : random_coord(rng, h);
+                  }
+                  int refused = 0;
+                  for (size_t k = 0; k < xy.size(); k += 2)
+                     refused += splat(bmp[0], xy[k], xy[k + 1], colour);
+                  const int n = int(xy.size() / 2);
+                  EXPECT_EQ(bits == 16 ? splats16(bmp[1], xy.data(), n, uint16_t(colour))
+                                       : splats32(bmp[1], xy.data(), n, int(colour)),
+                            refused);
+                  what = "48 splats";
+               } else {
+                  // A line across the table, often longer than a chunk of
+                  // the kernel (64 splats) and in every direction.
+                  const float x1 = random_coord(rng, w), y1 = random_coord(rng, h);
+                  const float len = float(rng() % 120), angle = float(rng() % 3600) / 3600.0f * 6.2831853f;
+                  const float x2 = x1 + len * std::cos(angle), y2 = y1 + len * std::sin(angle);
+                  const double dx = double(x2) - double(x1), dy = double(y2) - double(y1);
+                  const int64_t n = std::max(std::llabs(int64_t(std::trunc(dx + 0.5))),
+                                             std::llabs(int64_t(std::trunc(dy + 0.5))));
+                  const bool start_in = 0 <= x1 && x1 < w - 1 && 0 <= y1 && y1 < h - 1;
+                  const bool end_in = 0 <= x2 && x2 < w - 1 && 0 <= y2 && y2 < h - 1;
+                  if (start_in || end_in) {
+                     if (n == 0 && bits == 16)
+                        splat(bmp[0], x1, y1, colour);
+                     float cx = x1, cy = y1;
+                     for (int64_t k = 0; k < n; k++) {
+                        splat(bmp[0], cx, cy, colour);
+                        cx = cx + float(dx / double(n));
+                        cy = cy + float(dy / double(n));
+                     }
+                  }
+                  EXPECT_EQ(aa_line(bmp[1], x1, y1, x2, y2, colour), start_in || end_in ? 0 : 1);
+                  what = "line " + at(x1, y1) + " -> " + at(x2, y2);
+               }
+               int x = 0;
+               while (x < row_px && getpixel(parent[1], x, 0) == getpixel(parent[0], x, 0))
+                  x++;
+               const std::string diff = x == row_px
+                                           ? ""
+                                           : "pixel " + std::to_string(x) + " of the parent row is " +
+                                                hex(uint32_t(getpixel(parent[1], x, 0))) + ", want " +
+                                                hex(uint32_t(getpixel(parent[0], x, 0)));
+               for (int k = 0; k < 2; k++) {
+                  destroy_bitmap(bmp[k]);
+                  destroy_bitmap(parent[k]);
+               }
+               ASSERT_EQ(diff, "") << simd_name(path) << ", " << bits << "-bit, rows " << lay.shows << ", "
+                                   << what;
+            }
+}
+
 // ---- lines: worked examples ----------------------------------------------------------
 
 using points = std::vector<std::pair<float, float>>;

@@ -94,10 +94,10 @@ TEST(core_first_call, from_many_threads_at_once)
    EXPECT_EQ(path, simd_name(tubefx::simd_path()));
 
    // Each routine's path follows the CPU and the environment: unasked on a
-   // CPU with AVX-512, AVX2 for the smears and splats, AVX-512 for the
-   // rest; otherwise (this machine's AVX2, say) every routine with a vector
-   // body on the path in force, but for the splats, which have no AVX-512
-   // body.
+   // CPU with AVX-512, AVX2 for the smears, splats and lines, AVX-512 for
+   // the rest; otherwise (this machine's AVX2, say) every routine with a
+   // vector body on the path in force, but for the splats and lines, which
+   // have no AVX-512 body.
    const bool asked = tubefx::simd_asked(setting) >= 0;
    const bool avx512 = path == "avx512";
    std::string paths;
@@ -107,9 +107,9 @@ TEST(core_first_call, from_many_threads_at_once)
       const char *got = tubefx_simd_path_of(r.core);
       ASSERT_NE(got, nullptr) << r.core;
       const bool smears = r.r == r_smear_rows16 || r.r == r_smear_rows32;
-      const bool splats = r.r == r_splats16 || r.r == r_splats32;
+      const bool splats = r.r == r_splats16 || r.r == r_splats32 || r.r == r_aa_line16 || r.r == r_aa_line32;
       const bool plain = r.r == r_sample_wrap16 || r.r == r_sample_wrap32 || r.r == r_splat16 ||
-                         r.r == r_splat32 || r.r == r_aa_line16 || r.r == r_aa_line32 ||
+                         r.r == r_splat32 ||
                          r.r == r_pcx_decode16 || r.r == r_pcx_decode32 || r.r == r_stretch16 || r.r == r_stretch32;
       const std::string want = plain ? "off" : avx512 && (splats || (smears && !asked)) ? "avx2" : path;
       EXPECT_EQ(got, want) << r.core << ", TUBEFX_SIMD=" << (setting ? setting : "(unset)");

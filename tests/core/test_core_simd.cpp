@@ -314,10 +314,10 @@ TEST(simd, environment_setting)
 
 // The path each family takes, over the CPU's best path and the setting: the
 // families in the order of simd/simd.h, blend, tint, fade, smear, sample and
-// splat.  Unasked on AVX-512, the smears and splats take AVX2, the rest
-// AVX-512; asked for AVX-512, everything but the splats (which have no
-// AVX-512 kernels) takes it; asked for less, or on a CPU without AVX-512,
-// every family takes the path in force; the triangles, whose only bodies
+// splat (the splats and lines).  Unasked on AVX-512, the smears and splats
+// take AVX2, the rest AVX-512; asked for AVX-512, everything but the splats
+// (which have no AVX-512 kernels) takes it; asked for less, or on a CPU
+// without AVX-512, every family takes the path in force; the triangles, whose only bodies
 // are AVX2's, take AVX2 where the path in force is AVX2 or AVX-512 and the
 // plain loops elsewhere.
 TEST(simd, each_family_takes_its_path)

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -349,6 +350,113 @@ TEST(core_splat, line_is_the_splats_of_its_recipe)
             << "after " << at(x1, y1) << " -> " << at(x2, y2);
       }
    });
+}
+
+// Lines of many splats, on every path and view shape, against the recipe:
+// long ones (several of the kernels' chunks of 64 splats and a tail), steep
+// and shallow ones in every direction, steps a little below and above a
+// pixel (splats that land twice on a column or row, or skip one), and lines
+// that cross, leave or enter a clip rectangle or run along its edge.
+struct long_line_kind {
+   const char *shows;
+   // The line (x1, y1) -> (x2, y2) on a w x h view with clip rectangle c
+   // (the whole view when there is none).
+   void (*make)(rng_t &rng, int w, int h, const bounds &c, float *e);
+};
+
+float uniform(rng_t &rng, double lo, double hi)
+{
+   return float(lo + (hi - lo) * double(rng() % 1000003) / 1000003.0);
+}
+
+const long_line_kind long_line_kinds[] = {
+   {"long, any direction, from inside to far outside",
+    [](rng_t &rng, int w, int h, const bounds &, float *e) {
+       const float a = uniform(rng, 0, 6.2831853), len = uniform(rng, 64, 400);
+       e[0] = uniform(rng, 0, w - 1);
+       e[1] = uniform(rng, 0, h - 1);
+       e[2] = e[0] + len * std::cos(a);
+       e[3] = e[1] + len * std::sin(a);
+    }},
+   {"steep: the rows change at every step, the columns seldom",
+    [](rng_t &rng, int w, int h, const bounds &, float *e) {
+       e[0] = uniform(rng, 0, w - 1);
+       e[1] = uniform(rng, 0, h - 1);
+       e[2] = e[0] + uniform(rng, -0.3, 0.3) * float(h);
+       e[3] = rng() % 2 ? uniform(rng, -2, 1) : uniform(rng, h - 2, h + 1);
+    }},
+   {"steps a little below and above a pixel, along either axis",
+    [](rng_t &rng, int w, int h, const bounds &, float *e) {
+       const float d[] = {-0.49f, -0.26f, -0.02f, 0.0f, 0.02f, 0.26f, 0.49f};
+       const float along = float(30 + rng() % 150) + d[rng() % 7], across = uniform(rng, -0.7, 0.7) * along;
+       const bool flip = rng() % 2, back = rng() % 2;
+       e[0] = uniform(rng, 0, w - 1);
+       e[1] = uniform(rng, 0, h - 1);
+       e[2] = e[0] + (flip ? across : back ? -along : along);
+       e[3] = e[1] + (flip ? (back ? -along : along) : across);
+    }},
+   {"exact diagonals and axis lines on the sub-pixel grid",
+    [](rng_t &rng, int w, int h, const bounds &, float *e) {
+       const int n = 20 + int(rng() % 200), sx = int(rng() % 3) - 1, sy = int(rng() % 3) - 1;
+       e[0] = float(int(rng() % uint64_t(w)) * 32 + int(rng() % 32)) / 32.0f;
+       e[1] = float(int(rng() % uint64_t(h)) * 32 + int(rng() % 32)) / 32.0f;
+       e[2] = e[0] + float(n * sx);
+       e[3] = e[1] + float(n * (sx == 0 && sy == 0 ? 1 : sy));
+    }},
+   {"through the clip rectangle, from one side to beyond the other",
+    [](rng_t &rng, int w, int h, const bounds &c, float *e) {
+       const double x0 = double(c.cl) - 0.5, x1 = double(c.cr) - 1.5;
+       e[0] = uniform(rng, x0, x1 + 1);
+       e[1] = uniform(rng, double(c.ct), double(c.cb) - 1.01);
+       e[2] = rng() % 2 ? uniform(rng, -40, 0) : uniform(rng, w, w + 40);
+       e[3] = uniform(rng, -40, h + 40);
+       if (rng() % 2) {   // the inside end second
+          std::swap(e[0], e[2]);
+          std::swap(e[1], e[3]);
+       }
+    }},
+   {"along an edge of the clip rectangle, just inside or just outside it, from inside it",
+    [](rng_t &rng, int w, int, const bounds &c, float *e) {
+       const float edges[] = {float(c.ct), std::nextafter(float(c.ct), -1.0f),
+                              std::nextafter(float(c.cb - 1), -1.0f), float(c.cb - 1)};
+       e[1] = e[3] = edges[rng() % 4];
+       e[0] = uniform(rng, double(c.cl), double(c.cr) - 1.01);
+       e[2] = rng() % 2 ? uniform(rng, -40, 0) : uniform(rng, w - 1, w + 40);
+       if (rng() % 2)
+          std::swap(e[0], e[2]);
+    }},
+};
+
+TEST(core_splat, long_steep_and_clipped_lines_are_the_splats_of_their_recipe)
+{
+   SEEDED_RNG(rng);
+   for (int path : each_path())
+      for (int depth : {16, 32})
+         for (int shape = 0; shape < shape_count; shape++)
+            for (const long_line_kind &kind : long_line_kinds) {
+               const int w = 60 + int(rng() % 90), h = 40 + int(rng() % 60);
+               // No clip, or a rectangle well inside the view.
+               const int cx = int(rng() % 20), cy = int(rng() % 15);
+               const tubefx_rect inner{cx, cy, w - cx - int(rng() % 20), h - cy - int(rng() % 15)};
+               const tubefx_rect *c = rng() % 3 ? &inner : nullptr;
+               SCOPED_TRACE(std::string(simd_name(path)) + ", " + std::to_string(depth) + "-bit " +
+                            shape_name(shape) + " " + std::to_string(w) + "x" + std::to_string(h) + ", " +
+                            show(c) + ", " + kind.shows);
+               canvas v = make_canvas(depth, w, h, shape, rng);
+               const bounds b = bounds_of(v.view, c);
+               std::vector<uint32_t> want = view_pixels(v.view);
+               for (int k = 0; k < 8; k++) {
+                  float e[4];
+                  kind.make(rng, w, h, b, e);
+                  const uint32_t colour = random_colour(rng, depth);
+                  const int want_result = ref_line(v.view, b, want, e[0], e[1], e[2], e[3], colour);
+                  ASSERT_EQ(line(v.view, c, e[0], e[1], e[2], e[3], colour), want_result)
+                     << at(e[0], e[1]) << " -> " << at(e[2], e[3]);
+                  ASSERT_TRUE(same_pixels(view_pixels(v.view), want, w))
+                     << "after " << at(e[0], e[1]) << " -> " << at(e[2], e[3]);
+               }
+               ASSERT_TRUE(untouched_outside(v));
+            }
 }
 
 // Worked lines: the counts of core.h's recipe and its return values.

@@ -36,17 +36,17 @@ TEST(core_view, simd_path_names_the_path_in_force)
 }
 
 // The routines of core.h that have no vector body: the single calls, the
-// lines, the PCX decodes and the stretches.
+// PCX decodes and the stretches.
 bool plain_only(routine r)
 {
    return r == r_sample_wrap16 || r == r_sample_wrap32 || r == r_splat16 || r == r_splat32 ||
-          r == r_aa_line16 || r == r_aa_line32 || r == r_pcx_decode16 || r == r_pcx_decode32 ||
+          r == r_pcx_decode16 || r == r_pcx_decode32 ||
           r == r_stretch16 || r == r_stretch32;
 }
 
 // With a path forced, every routine of core.h takes it, but for the ones
-// with no vector body (off) and the splats on AVX-512 (avx2: they have no
-// AVX-512 body); any other name has no path.
+// with no vector body (off) and the splats and lines on AVX-512 (avx2: they
+// have no AVX-512 body); any other name has no path.
 TEST(core_view, each_routine_names_the_path_it_takes)
 {
    for (int p : simd_paths()) {
@@ -55,7 +55,7 @@ TEST(core_view, each_routine_names_the_path_it_takes)
          // tubefx_sub_view mixes no pixels and takes no path.
          if (!r.core || r.r == r_sub_view16 || r.r == r_sub_view32)
             continue;
-         const bool splats = r.r == r_splats16 || r.r == r_splats32;
+         const bool splats = r.r == r_splats16 || r.r == r_splats32 || r.r == r_aa_line16 || r.r == r_aa_line32;
          const char *want = plain_only(r.r)                      ? "off"
                             : splats && p == tubefx::simd_avx512 ? "avx2"
                                                                  : simd_name(p);

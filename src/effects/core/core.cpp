@@ -96,8 +96,8 @@ const char *tubefx_simd_path_of(const char *routine)
       const char *name;
       int family;
    } routines[] = {
-      {"tubefx_aa_line16", -1},
-      {"tubefx_aa_line32", -1},
+      {"tubefx_aa_line16", simd_splat},
+      {"tubefx_aa_line32", simd_splat},
       {"tubefx_blend16", -1},
       {"tubefx_blend32", -1},
       {"tubefx_corner_fade16", simd_fade},

@@ -6,6 +6,7 @@
 #include "core/checked.h"
 #include "core/core_private.h"
 #include "core/splat.h"
+#include "simd/simd.h"
 
 // Each floating-point step is rounded as written, never fused into a
 // multiply-add: this pragma for the compilers that honour it, and
@@ -152,8 +153,13 @@ line_steps steps_of(float x1, float y1, float x2, float y2)
 // The splats at (x1, y1) and at the n - 1 float sums of the steps after it.
 // After a refused splat the positions that are sure to be refused cost the
 // additions only, and the line ends once every later splat would be
-// refused; neither changes what is drawn.  Instantiated for each pixel size,
-// so that each has its own loop with the splat inside.
+// refused; neither changes what is drawn.  On a SIMD path the positions are
+// made line_chunk at a time, one after another, and the path's kernel draws
+// their splats (line_splats16_simd), the rest of each splat's work in vector
+// lanes; without one, each splat is drawn as its position is made.
+// Instantiated for each pixel size.
+const int line_chunk = 64;
+
 template <class T>
 line_run draw_line(const picture &p, const clip_rect &c, float x1, float y1, float x2, float y2, uint32_t colour)
 {
@@ -169,9 +175,42 @@ line_run draw_line(const picture &p, const clip_rect &c, float x1, float y1, flo
       return {0, 1};
    }
    const uint32_t mc = mixed_colour<T>(colour);
-   int64_t calls = 0;
+   const auto kernel = [&](const float *xs, const float *ys, int k) {
+      return wide ? line_splats32_simd(p, c, xs, ys, k, colour) : line_splats16_simd(p, c, xs, ys, k, colour);
+   };
+   int64_t calls = 0, i = 0;
    float cx = x1, cy = y1;
-   for (int64_t i = 0; i < st.n; i++) {
+   float xs[line_chunk], ys[line_chunk];
+   // A kernel path is in force where the call with no splats gives 0, not -1.
+   const bool vector_body = kernel(nullptr, nullptr, 0) == 0;
+   while (vector_body && i < st.n) {
+      // Positions i .. i + k - 1, and (cx, cy) the one after them.
+      const int k = st.n - i < line_chunk ? static_cast<int>(st.n - i) : line_chunk;
+      for (int j = 0; j < k; j++) {
+         xs[j] = cx;
+         ys[j] = cy;
+         cx = cx + st.sx;
+         cy = cy + st.sy;
+      }
+      const int drawn = kernel(xs, ys, k);
+      if (drawn < 0) {   // the path was lowered meanwhile: the loop below, from position i
+         cx = xs[0];
+         cy = ys[0];
+         break;
+      }
+      calls += drawn;
+      i += drawn;
+      if (drawn < k) {
+         // Position i was refused: on from the step before the next one
+         // that may land.
+         calls++;
+         float x, y;
+         i = skip_refused(c, st, i, xs[drawn], ys[drawn], &x, &y) + 1;
+         cx = x + st.sx;
+         cy = y + st.sy;
+      }
+   }
+   for (; i < st.n; i++) {
       calls++;
       if (splat_at<T>(p, c, cx, cy, mc) != 0) {
          float x, y;   // not cx, cy themselves: those stay in registers

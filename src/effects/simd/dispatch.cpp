@@ -164,9 +164,10 @@ int no_kernel(const Args &...)
 // AVX-512, each takes the path that measured faster there (a Zen 4 CPU,
 // docs/performance.md, "AVX-512"): AVX-512 for the blends, tints, fades and
 // samplers (0.82-1.02x AVX2's time, the fades and mix32 equal at the larger
-// sizes), AVX2 for the smears (1.06-1.93x).  The splats have no AVX-512
-// kernels (one 2x2 block per pass fills a quarter of a 512-bit register, and
-// took 1.04-1.25x), so they take AVX2's wherever AVX-512 is the path.  Below
+// sizes), AVX2 for the smears (1.06-1.93x).  The splats and the lines have
+// no AVX-512 kernels (one 2x2 block per pass fills a quarter of a 512-bit
+// register, and the batch splats took 1.04-1.25x), so they take AVX2's
+// wherever AVX-512 is the path.  Below
 // AVX-512 every family takes the best path (AVX2 took 0.5-0.9x SSE2's time
 // for every family in the report's runs).
 int simd_family_path(int family, int best, int asked)
@@ -550,6 +551,24 @@ bool splat_blocks32_simd(const splat_block *blocks, int n, uint32_t colour)
       return false;
    KERNEL_BELOW_AVX512(path, splat_blocks32, blocks, n, colour);
    return true;
+}
+
+int line_splats16_simd(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
+                       uint32_t colour)
+{
+   const int path = simd_path_of(simd_splat);
+   if (path == simd_none)
+      return -1;
+   return KERNEL_BELOW_AVX512(path, line_splats16, p, c, xs, ys, n, colour);
+}
+
+int line_splats32_simd(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
+                       uint32_t colour)
+{
+   const int path = simd_path_of(simd_splat);
+   if (path == simd_none)
+      return -1;
+   return KERNEL_BELOW_AVX512(path, line_splats32, p, c, xs, ys, n, colour);
 }
 
 }   // namespace tubefx

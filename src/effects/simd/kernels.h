@@ -11,9 +11,11 @@
 // written) when p.w is below one vector of pixels; the rows must not share
 // bytes.  The row samplers read rows at pitch bytes from one another from
 // base (row 0), each offset y * pitch + x * pixel size within int32; a 16-bit
-// picture at least 2 pixels wide.  The splat blocks do every block; a set
-// whose file defines SIMD_NO_SPLATS (AVX-512) has none, and its path takes
-// another set's.
+// picture at least 2 pixels wide.  The splat blocks do every block.  The
+// line splats do the splats in order up to the first that the clip test
+// refuses and return how many they did (n when none is refused).  A set
+// whose file defines SIMD_NO_SPLATS (AVX-512) has neither, and its path
+// takes another set's.
 #ifndef SIMD_ISA
 #error "name the kernels' namespace (#define SIMD_ISA avx2) before including simd/kernels.h"
 #endif
@@ -40,6 +42,10 @@ int sample_row32(const unsigned char *base, int32_t pitch, const wrap_side &w, c
 #ifndef SIMD_NO_SPLATS
 void splat_blocks16(const splat_block *blocks, int n, uint32_t colour);
 void splat_blocks32(const splat_block *blocks, int n, uint32_t colour);
+int line_splats16(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
+                  uint32_t colour);
+int line_splats32(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
+                  uint32_t colour);
 #endif
 
 }   // namespace tubefx::SIMD_ISA

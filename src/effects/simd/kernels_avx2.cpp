@@ -162,6 +162,15 @@ inline __m256i cmpeq32(__m256i a, __m256i b)
 {
    return _mm256_cmpeq_epi32(a, b);
 }
+inline __m256i cmpgt32(__m256i a, __m256i b)
+{
+   return _mm256_cmpgt_epi32(a, b);
+}
+// Within each 128-bit half (vpermilps), by the low two bits of each index.
+inline __m256i permute4_32(__m256i v, __m256i idx)
+{
+   return _mm256_castps_si256(_mm256_permutevar_ps(_mm256_castsi256_ps(v), idx));
+}
 template <int k>
 inline __m256i sll32(__m256i a)
 {

@@ -113,6 +113,17 @@ inline simde__m512 roundscale_ps(simde__m512 v, int imm)
    return simde__m512_from_private(a);
 }
 
+// Within each 128-bit quarter, lane i from lane idx[i] & 3 of its quarter.
+inline simde__m512 permutevar_ps(simde__m512 v, simde__m512i idx)
+{
+   const simde__m512_private a = simde__m512_to_private(v);
+   const simde__m512i_private k = lanes(idx);
+   simde__m512_private r;
+   for (int i = 0; i < 16; i++)
+      r.f32[i] = a.f32[(i & ~3) + (k.u32[i] & 3)];
+   return simde__m512_from_private(r);
+}
+
 }   // namespace tubefx::emulated
 
 #undef _mm512_i32gather_epi32
@@ -122,6 +133,7 @@ inline simde__m512 roundscale_ps(simde__m512 v, int imm)
 #undef _mm512_srai_epi32
 #undef _mm512_cvttps_epi32
 #undef _mm512_roundscale_ps
+#undef _mm512_permutevar_ps
 #define _mm512_i32gather_epi32 tubefx::emulated::i32gather_epi32
 #define _mm512_cvtepi32_epi16 tubefx::emulated::cvtepi32_epi16
 #define _mm512_cmpgt_epi16_mask tubefx::emulated::cmpgt_epi16_mask
@@ -129,6 +141,7 @@ inline simde__m512 roundscale_ps(simde__m512 v, int imm)
 #define _mm512_srai_epi32 tubefx::emulated::srai_epi32
 #define _mm512_cvttps_epi32 tubefx::emulated::cvttps_epi32
 #define _mm512_roundscale_ps tubefx::emulated::roundscale_ps
+#define _mm512_permutevar_ps tubefx::emulated::permutevar_ps
 
 #endif
 
@@ -297,6 +310,15 @@ inline __m512i mulhi32u(__m512i a, __m512i b)
 inline __m512i cmpeq32(__m512i a, __m512i b)
 {
    return _mm512_maskz_mov_epi32(_mm512_cmpeq_epi32_mask(a, b), _mm512_set1_epi32(-1));
+}
+inline __m512i cmpgt32(__m512i a, __m512i b)
+{
+   return _mm512_maskz_mov_epi32(_mm512_cmpgt_epi32_mask(a, b), _mm512_set1_epi32(-1));
+}
+// Within each 128-bit quarter (vpermilps), by the low two bits of each index.
+inline __m512i permute4_32(__m512i v, __m512i idx)
+{
+   return _mm512_castps_si512(_mm512_permutevar_ps(_mm512_castsi512_ps(v), idx));
 }
 template <int k>
 inline __m512i sll32(__m512i a)

@@ -168,6 +168,17 @@ inline uint32x4_t cmpeq32(uint32x4_t a, uint32x4_t b)
 {
    return vceqq_u32(a, b);
 }
+inline uint32x4_t cmpgt32(uint32x4_t a, uint32x4_t b)
+{
+   return vcgtq_s32(vreinterpretq_s32_u32(a), vreinterpretq_s32_u32(b));
+}
+// A table lookup of bytes: lane i's four bytes from 4 * idx[i] on.
+inline uint32x4_t permute4_32(uint32x4_t v, uint32x4_t idx)
+{
+   const uint32x4_t bytes =
+      vaddq_u32(vmulq_n_u32(vandq_u32(idx, vdupq_n_u32(3)), 0x04040404u), vdupq_n_u32(0x03020100u));
+   return vreinterpretq_u32_u8(vqtbl1q_u8(vreinterpretq_u8_u32(v), vreinterpretq_u8_u32(bytes)));
+}
 template <int k>
 inline uint32x4_t sll32(uint32x4_t a)
 {

@@ -168,6 +168,20 @@ inline __m128i cmpeq32(__m128i a, __m128i b)
 {
    return _mm_cmpeq_epi32(a, b);
 }
+inline __m128i cmpgt32(__m128i a, __m128i b)
+{
+   return _mm_cmpgt_epi32(a, b);
+}
+// SSE2 has no shuffle by a vector of indices: lane by lane through memory.
+inline __m128i permute4_32(__m128i v, __m128i idx)
+{
+   alignas(16) uint32_t a[4], i[4], r[4];
+   _mm_store_si128(reinterpret_cast<__m128i *>(a), v);
+   _mm_store_si128(reinterpret_cast<__m128i *>(i), idx);
+   for (int k = 0; k < 4; k++)
+      r[k] = a[i[k] & 3];
+   return _mm_load_si128(reinterpret_cast<const __m128i *>(r));
+}
 template <int k>
 inline __m128i sll32(__m128i a)
 {

@@ -64,11 +64,15 @@
 //                         within 0..65535
 //   mulhi32u(a, b)        the high 32 bits of the unsigned 64-bit product a * b
 //   cmpeq32(a, b)         0xFFFFFFFF where a == b, else 0
+//   cmpgt32(a, b)         0xFFFFFFFF where a > b signed, else 0
 //   sll32<k>(a), srl32<k>(a), sra32<k>(a)
 //                         shift by the constant k (1..31): left, logical
 //                         right, arithmetic right
 //   select32(m, a, b)     a where m is 0xFFFFFFFF, b where it is 0 (every
 //                         lane of m one or the other)
+//   permute4_32(v, idx)   lanes 0-3: lane idx[i] of v (each idx[i] within
+//                         0..3; the lanes above 3 of a wider vector hold any
+//                         value, and their indices too)
 //   any32(m)              bool: some lane of m is not 0
 // On lanes32 float lanes (vecf), IEEE single precision, rounded to nearest:
 //   loadf(const float *p) lane i = p[i], unaligned
@@ -414,93 +418,133 @@ int fade_row32(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint3
 // of lanes rows and lanes columns is loaded row by row, transposed to column
 // vectors, smeared column after column (left, the column before as smeared,
 // one lane per row) and transposed back.  smear_groups such blocks of
-// different rows go side by side, so that their chains overlap in time.
+// different rows go side by side, so that their chains overlap in time; the
+// last rows of a picture, 2 * lanes or fewer, go as two groups.  Each block
+// also asks for its rows' pixels smear_ahead bytes on, which the next blocks
+// read: the rows are read a vector at a time, more streams at once than the
+// CPU's own prefetching follows.  (The pixels are asked for with a low
+// locality, into the outer caches: the rows of a pass at a large pitch fall
+// into few sets of the first-level cache.)
 
 namespace {
 
-constexpr int smear_groups = 2;
+constexpr int smear_groups = 4;
+constexpr int smear_ahead = 128;
 
-// The block at column x of each group's rows; its columns before skip are
-// already smeared (loaded and stored back as they are).  first: the block at
-// column 0, whose column 0 starts the chains.
-template <class vec, int lanes, class Step, class T>
-inline void smear_block(T *const *rows, int x, int skip, bool first, vec *left, Step step)
+// The steps of a block: each group's columns from skip on smeared, left
+// the column before each, one step(left, pixel) per column.
+template <int groups, int lanes, class vec, class Step>
+inline void smear_steps(vec (&c)[groups][lanes], vec *left, int skip, const Step &step)
 {
-   vec c[smear_groups][lanes];
-   for (int g = 0; g < smear_groups; g++) {
-      for (int i = 0; i < lanes; i++)
-         c[g][i] = load_px(rows[g * lanes + i] + x);
-      if constexpr (sizeof(T) == 2)
-         transpose16(c[g]);
-      else
-         transpose32(c[g]);
-      if (first)
-         left[g] = c[g][0];
-   }
    for (int j = skip; j < lanes; j++)
-      for (int g = 0; g < smear_groups; g++) {
+      for (int g = 0; g < groups; g++) {
          left[g] = step(left[g], c[g][j]);
          c[g][j] = left[g];
       }
-   for (int g = 0; g < smear_groups; g++) {
-      if constexpr (sizeof(T) == 2)
-         transpose16(c[g]);
-      else
-         transpose32(c[g]);
+}
+
+template <class T, class vec>
+inline void transpose_px(vec *v)
+{
+   if constexpr (sizeof(T) == 2)
+      transpose16(v);
+   else
+      transpose32(v);
+}
+
+// The block at column x of each group's rows; its columns before skip are
+// already smeared (loaded and stored back as they are).  first: the block at
+// column 0, whose column 0 starts the chains.  ahead: the pixels on from x
+// to ask for, 0 for none.
+template <int groups, int lanes, class vec, class T, class Steps>
+inline void smear_block(T *const *rows, int x, int skip, bool first, int ahead, vec *left, const Steps &steps)
+{
+   vec c[groups][lanes];
+   for (int g = 0; g < groups; g++) {
+      for (int i = 0; i < lanes; i++) {
+         T *const r = rows[g * lanes + i] + x;
+         c[g][i] = load_px(r);
+         if (ahead > 0)
+            __builtin_prefetch(r + ahead, 1, 1);
+      }
+      transpose_px<T>(c[g]);
+      if (first)
+         left[g] = c[g][0];
+   }
+   steps(c, left, skip);
+   for (int g = 0; g < groups; g++) {
+      transpose_px<T>(c[g]);
       for (int i = 0; i < lanes; i++)
          store_px(rows[g * lanes + i] + x, c[g][i]);
    }
 }
 
-// Every row of h rows of w pixels (w >= lanes), smeared: the blocks from
-// column 0 on, and where w is not a whole number of blocks, a last block
-// ending at column w - 1 that skips the columns already done.  The last
-// group of rows repeats its last row where h runs out: a repeated row is
-// loaded, smeared and stored alike in every lane that holds it, before the
-// block's stores.
-template <class vec, int lanes, class T, class Step>
-int smear_kernel(const picture &p, Step step)
+// Rows y .. y + groups * lanes - 1 of p (w >= lanes), smeared: the blocks
+// from column 0 on, and where w is not a whole number of blocks, a last
+// block ending at column w - 1 that skips the columns already done.  Past h
+// the pass repeats the last row: a repeated row is loaded, smeared and
+// stored alike in every lane that holds it, before the block's stores.
+template <int groups, int lanes, class vec, class T, class Steps>
+void smear_pass(const picture &p, int y, const Steps &steps)
 {
-   constexpr int group = smear_groups * lanes;
+   constexpr int rows = groups * lanes;
+   constexpr int ahead = smear_ahead / static_cast<int>(sizeof(T));
    const int w = p.w, h = p.h;
-   if (w < lanes)
+   T *r[rows];
+   for (int i = 0; i < rows; i++)
+      r[i] = row_of<T>(p, i < h - y ? y + i : h - 1);
+   vec left[groups];
+   smear_block<groups, lanes>(r, 0, 1, true, lanes + ahead < w ? ahead : 0, left, steps);
+   int x = lanes;
+   for (; w - x >= lanes; x += lanes)
+      smear_block<groups, lanes>(r, x, 0, false, w - x > lanes + ahead ? ahead : 0, left, steps);
+   if (x < w)
+      smear_block<groups, lanes>(r, w - lanes, lanes - (w - x), false, 0, left, steps);
+}
+
+// Every row of p smeared, smear_groups groups of rows per pass.  steps(c, left,
+// skip) smears a block's columns, for blocks of any number of groups.
+template <int lanes, class vec, class T, class Steps>
+int smear_kernel(const picture &p, const Steps &steps)
+{
+   const int h = p.h;
+   if (p.w < lanes)
       return 0;
-   // Rows are counted as h - y, never formed as y + group: h may be INT_MAX.
-   for (int y = 0; y < h;) {
-      T *r[group];
-      for (int i = 0; i < group; i++)
-         r[i] = row_of<T>(p, i < h - y ? y + i : h - 1);
-      vec left[smear_groups];
-      smear_block<vec, lanes>(r, 0, 1, true, left, step);
-      int x = lanes;
-      for (; w - x >= lanes; x += lanes)
-         smear_block<vec, lanes>(r, x, 0, false, left, step);
-      if (x < w)
-         smear_block<vec, lanes>(r, w - lanes, lanes - (w - x), false, left, step);
-      y = (h - y > group) ? y + group : h;
+   int y = 0;
+   while (h - y > 2 * lanes) {
+      smear_pass<smear_groups, lanes, vec, T>(p, y, steps);
+      if (h - y <= smear_groups * lanes)
+         return h;
+      y += smear_groups * lanes;
    }
+   if (y < h)
+      smear_pass<2, lanes, vec, T>(p, y, steps);
    return h;
 }
 
 }   // namespace
 
 // smear_rows16: p(x) = blend16(p(x - 1), p(x)), s the scaled weight.  The
-// smear is a chain along the row, bound by the blend's latency, not its
-// count; the average chain's steps make that longer, so the smear keeps the
-// multiply form.
+// smear keeps the multiply form: the average chain's steps are fewer
+// operations but a longer chain, and measured slower here even with four
+// groups of rows in flight (docs/performance.md).
 int smear_rows16(const picture &p, uint32_t s)
 {
    const vec16 vs = set1_16(s), vs6 = set1_16(s << 6);
-   return smear_kernel<vec16, lanes16, uint16_t>(
-      p, [vs, vs6](vec16 left, vec16 p) { return blend_lanes16(left, p, vs, vs6); });
+   const auto steps = [vs, vs6](auto &c, vec16 *left, int skip) {
+      smear_steps(c, left, skip, [vs, vs6](vec16 l, vec16 q) { return blend_lanes16(l, q, vs, vs6); });
+   };
+   return smear_kernel<lanes16, vec16, uint16_t>(p, steps);
 }
 
 // smear_rows32: p(x) = blend32(p(x), p(x - 1)), s the scaled weight.
 int smear_rows32(const picture &p, uint32_t s)
 {
    const vec32 vs = set1_32(s);
-   return smear_kernel<vec32, lanes32, uint32_t>(
-      p, [vs](vec32 left, vec32 p) { return blend_lanes32(p, left, vs); });
+   const auto steps = [vs](auto &c, vec32 *left, int skip) {
+      smear_steps(c, left, skip, [vs](vec32 l, vec32 q) { return blend_lanes32(q, l, vs); });
+   };
+   return smear_kernel<lanes32, vec32, uint32_t>(p, steps);
 }
 
 // ---- sample_wrap_row16/32: lanes32 positions per step ---------------------------
@@ -630,9 +674,40 @@ int sample_kernel(const unsigned char *base, int32_t pitch, const wrap_side &ws,
 // The four pixels of a block in lanes 0-3, top-left, top-right, bottom-left,
 // bottom-right, each moved toward the colour by its weight exactly as
 // splat16 / splat32 move it (splat.h).  The four pixels of one block are
-// distinct, so the order in which splat16 rewrites them does not matter
-// within a block; blocks are done one after another, so a splat sees what
-// the splats before it wrote.
+// distinct where its two rows lie two pixels apart or more, so the order in
+// which splat16 rewrites them does not matter; where a row table puts them
+// closer, the rows share pixels, and the block goes row by row, top then
+// bottom, as splat16 reaches each shared pixel (top-left, top-right, then
+// bottom-right, bottom-left).  Blocks are done one after another, so a splat
+// sees what the splats before it wrote.
+
+// The block at rows t and u blended toward c (mixed form) by the weights of
+// s's lanes 0-3.
+template <class T>
+inline void blend_block_lanes(T *t, T *u, vec32 c, vec32 s)
+{
+   constexpr bool wide = sizeof(T) == 4;
+   const auto blend = [c](T *a, T *b, vec32 w) {
+      if constexpr (wide)
+         store_block32(a, b, blend_lanes32(load_block32(a, b), c, w));
+      else
+         store_block16(a, b, pack_lanes16(blend_spread_lanes16(spread_lanes16(load_block16(a, b)), c, w)));
+   };
+   // |u - t| below two pixels, in bytes.
+   const uintptr_t apart =
+      reinterpret_cast<uintptr_t>(u) - reinterpret_cast<uintptr_t>(t) + (2 * sizeof(T) - 1);
+   if (apart >= 4 * sizeof(T) - 1) {
+      blend(t, u, s);
+      return;
+   }
+   // Each row as a block of that row twice, lanes 2-3 the same pixels with
+   // the same weights as lanes 0-1.
+   uint32_t w[lanes32];
+   store32(w, s);
+   blend(t, t, set4_32(w[0], w[1], w[0], w[1]));
+   blend(u, u, set4_32(w[2], w[3], w[2], w[3]));
+}
+
 template <class T>
 void splat_kernel(const splat_block *blocks, int n, uint32_t colour)
 {
@@ -647,17 +722,235 @@ void splat_kernel(const splat_block *blocks, int n, uint32_t colour)
    const vec32 c = wide ? set1_32(colour) : spread_lanes16(set1_32(colour & 0xFFFF));
    for (int i = 0; i < n; i++) {
       const splat_block &b = blocks[i];
-      T *const t = reinterpret_cast<T *>(b.top), *const u = reinterpret_cast<T *>(b.bottom);
       const vec32 ax = add32(xor32(set1_32(b.fx), flip_x), top_x);
       const vec32 ay = add32(xor32(set1_32(b.fy), flip_y), top_y);
       // Both factors lie below 256 in the low half of their lane, 0 above,
       // so the 16-bit products are the lanes' products.
       const vec32 s = srl32<shift>(as32(mullo16(as16(ax), as16(ay))));
-      if constexpr (wide)
-         store_block32(t, u, blend_lanes32(load_block32(t, u), c, s));
-      else
-         store_block16(t, u, pack_lanes16(blend_spread_lanes16(spread_lanes16(load_block16(t, u)), c, s)));
+      blend_block_lanes(reinterpret_cast<T *>(b.top), reinterpret_cast<T *>(b.bottom), c, s);
    }
+}
+
+// ---- line_splats16/32: lanes32 splats of a line per step ------------------
+// The positions come from the line's serial sums (core/line.cpp); what
+// follows from each position alone runs in lanes, one splat per lane: the clip
+// test, the fractions, the four weights, and the blocks' rows.  The blocks
+// are then blended one after another, as splat_kernel blends them: the
+// splats of a line overlap, and each must see what the ones before it wrote.
+//
+// Where a block shares pixels with the block before it, it takes them from
+// that block's result, still in a register, not from memory: so its load can
+// be made before the block before it is stored, and need not wait for that
+// store (a load that overlaps a store in part waits until the store reaches
+// the cache).  The pixels it blends are the same either way.  Block j's
+// pixels lie at t, t + s, u and u + s (lanes 0-3; s the pixel size, P = u - t
+// the rows' distance).  Where both blocks have the same P, a multiple of s
+// with |P| >= 3s, and t' - t is a multiple of s too, the two blocks' pixel
+// addresses share nothing unless t' - t = dx * s + dy * P with dx and dy
+// within -1..1; then lane a + 2b of the next block (column a, row b) is lane
+// (a + dx) + 2 (b + dy) of the one before, where both lie within 0..1.  Any
+// other pair of blocks that shares bytes loads the next block again, after
+// the store.
+
+// The lanes of the block before for each (dx, dy), case (dy + 1) * 3 + dx +
+// 1, and the lanes taken from it (all ones); case 9 takes none.  Sixteen
+// lanes, the widest vector's, of which the kernels read lanes32.
+struct carry_lanes {
+   uint32_t from[10][16], taken[10][16];
+};
+
+constexpr carry_lanes carry_table()
+{
+   carry_lanes t{};
+   for (int c = 0; c < 9; c++)
+      for (int i = 0; i < 4; i++) {
+         const int a = i % 2 + c % 3 - 1, b = i / 2 + c / 3 - 1;
+         if (a >= 0 && a <= 1 && b >= 0 && b <= 1) {
+            t.from[c][i] = static_cast<uint32_t>(a + 2 * b);
+            t.taken[c][i] = ~0u;
+         }
+      }
+   return t;
+}
+
+alignas(64) constexpr carry_lanes carry = carry_table();
+
+// The splats of a batch: at most line_batch positions are tested and made
+// ready at a time.
+constexpr int line_batch = 64;
+
+template <class T>
+int line_kernel(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
+                uint32_t colour)
+{
+   constexpr bool wide = sizeof(T) == 4;
+   constexpr uint32_t m = wide ? 255 : 31;   // the largest fraction
+   constexpr int shift = wide ? 8 : 5;
+   constexpr intptr_t px = sizeof(T);
+   // Inside where cl <= ix < cr - 1 and ct <= iy < cb - 1, ix and iy the
+   // truncated positions: cvttf gives 0x80000000 for NaN and for positions
+   // beyond the int range, which lies left of (above) every clip rectangle,
+   // as trunc_clip's INT_MIN and INT_MAX do.
+   const vec32 cl = set1_32(static_cast<uint32_t>(c.cl)), ct = set1_32(static_cast<uint32_t>(c.ct));
+   const vec32 cr = set1_32(static_cast<uint32_t>(c.cr - 1)), cb = set1_32(static_cast<uint32_t>(c.cb - 1));
+   const vecf scale = set1f(m + 1.0f);
+   const vec32 vm = set1_32(m);
+   const vec32 col = wide ? set1_32(colour) : spread_lanes16(set1_32(colour & 0xFFFF));
+   const vec32 spread_mask = set1_32(0x07E0F81F);
+   // A block's pixels in lanes 0-3 as the blend takes them, its result
+   // stored, and its result as the next block takes it.
+   const auto load_form = [](const T *t, const T *u) {
+      if constexpr (wide)
+         return load_block32(t, u);
+      else
+         return spread_lanes16(load_block16(t, u));
+   };
+   const auto blend_form = [col](vec32 a, vec32 w) {
+      if constexpr (wide)
+         return blend_lanes32(a, col, w);
+      else
+         return blend_spread_lanes16(a, col, w);
+   };
+   const auto store_form = [](T *t, T *u, vec32 r) {
+      if constexpr (wide)
+         store_block32(t, u, r);
+      else
+         store_block16(t, u, pack_lanes16(r));
+   };
+   const auto carry_form = [spread_mask](vec32 r) {
+      if constexpr (wide)
+         return r;
+      else
+         return and32(r, spread_mask);   // spread16(pack16(r))
+   };
+   // Whether two spans of two pixels at a and b share a byte.
+   const auto near = [](const T *a, const T *b) {
+      return reinterpret_cast<uintptr_t>(a) - reinterpret_cast<uintptr_t>(b) + (2 * px - 1) < 4 * px - 1;
+   };
+
+   uint32_t ix[lanes32], iy[lanes32], inside[lanes32];
+   float tail_x[lanes32] = {}, tail_y[lanes32] = {};
+   // w[0..3] the weights, one splat per lane; the vectors above them hold
+   // whatever the last transpose left, which reaches only lanes above 3.
+   vec32 w[lanes32];
+   for (int i = 0; i < lanes32; i++)
+      w[i] = set1_32(0);
+   T *tops[line_batch], *bottoms[line_batch];
+   vec32 weights[line_batch];
+
+   for (int from = 0; from < n; from += line_batch) {
+      // ---- the batch's splats in lanes, up to the first refused
+      const int to = n - from < line_batch ? n : from + line_batch;
+      int count = to - from;
+      for (int i = 0; i < count; i += lanes32) {
+         int k = count - i < lanes32 ? count - i : lanes32;
+         const float *gx = xs + from + i, *gy = ys + from + i;
+         if (k < lanes32) {   // the last positions, short of a vector
+            for (int j = 0; j < k; j++) {
+               tail_x[j] = gx[j];
+               tail_y[j] = gy[j];
+            }
+            gx = tail_x;
+            gy = tail_y;
+         }
+         const vecf x = loadf(gx), y = loadf(gy);
+         const vec32 jx = cvttf(x), jy = cvttf(y);
+         const vec32 in =
+            clear32(and32(cmpgt32(cr, jx), cmpgt32(cb, jy)), or32(cmpgt32(cl, jx), cmpgt32(ct, jy)));
+         if (k < lanes32 || any32(xor32(in, set1_32(~0u)))) {
+            store32(inside, in);
+            for (int j = 0; j < k; j++)
+               if (inside[j] == 0) {
+                  k = j;
+                  count = i + j;
+                  break;
+               }
+         }
+         // The fractions (where the test passes |x| < 2^31, and a product
+         // x * 256 beyond the int range is a multiple of 256, whose low bits
+         // cvttf's 0x80000000 shares) and the weights ((m - fx) or fx) * ((m
+         // - fy) or fy) >> shift, m - f being f ^ m; both factors lie below
+         // 256 in the low half of their lane, so the 16-bit products are the
+         // lanes'.  They never exceed 254 (30), where scale8 (scale5) leaves
+         // a weight as it is.
+         const vec32 fx = and32(cvttf(mulf(x, scale)), vm), fy = and32(cvttf(mulf(y, scale)), vm);
+         const vec32 rx = xor32(fx, vm), ry = xor32(fy, vm);
+         const auto weight = [](vec32 a, vec32 b) { return srl32<shift>(as32(mullo16(as16(a), as16(b)))); };
+         // Lanes 0-3 of splat j's vector, after the transpose: top-left,
+         // top-right, bottom-left, bottom-right.
+         w[0] = weight(rx, ry);
+         w[1] = weight(fx, ry);
+         w[2] = weight(rx, fy);
+         w[3] = weight(fx, fy);
+         transpose32(w);
+         store32(ix, jx);
+         store32(iy, jy);
+         for (int j = 0; j < k; j++) {
+            const int bx = static_cast<int32_t>(ix[j]), by = static_cast<int32_t>(iy[j]);
+            tops[i + j] = row_of<T>(p, by) + bx;
+            bottoms[i + j] = row_of<T>(p, by + 1) + bx;
+            weights[i + j] = w[j];
+            // The batch's rows are fetched while the blocks before them
+            // are blended.
+            __builtin_prefetch(tops[i + j], 1);
+            __builtin_prefetch(bottoms[i + j], 1);
+         }
+         if (k < lanes32)
+            break;
+      }
+
+      // ---- the blocks, in order
+      vec32 before = set1_32(0), next = set1_32(0);
+      const T *bt = nullptr, *bu = nullptr;   // the block before's rows, when it is carried
+      if (count > 0)
+         next = load_form(tops[0], bottoms[0]);
+      for (int j = 0; j < count; j++) {
+         T *const t = tops[j], *const u = bottoms[j];
+         const intptr_t rows =
+            static_cast<intptr_t>(reinterpret_cast<uintptr_t>(u) - reinterpret_cast<uintptr_t>(t));
+         const bool plain = (rows % px) == 0 && (rows >= 3 * px || rows <= -3 * px);
+         vec32 a = next;   // loaded before the block before was stored
+         if (bt) {
+            const intptr_t d =
+               static_cast<intptr_t>(reinterpret_cast<uintptr_t>(t) - reinterpret_cast<uintptr_t>(bt));
+            const intptr_t rows_before =
+               static_cast<intptr_t>(reinterpret_cast<uintptr_t>(bu) - reinterpret_cast<uintptr_t>(bt));
+            if (plain && rows == rows_before && d % px == 0) {
+               // dy = 0 where |d| <= s, 1 where |d - P| <= s, -1 where
+               // |d + P| <= s (at most one, |P| being 3s or more).
+               const uintptr_t q0 = static_cast<uintptr_t>(d + px),
+                               q1 = static_cast<uintptr_t>(d - rows + px),
+                               q2 = static_cast<uintptr_t>(d + rows + px);
+               const int k = q0 <= 2 * px   ? 3 + static_cast<int>(q0 / px)
+                             : q1 <= 2 * px ? 6 + static_cast<int>(q1 / px)
+                             : q2 <= 2 * px ? static_cast<int>(q2 / px)
+                                            : 9;
+               a = select32(load32(carry.taken[k]), permute4_32(before, load32(carry.from[k])), a);
+            } else if (near(t, bt) || near(t, bu) || near(u, bt) || near(u, bu)) {
+               a = load_form(t, u);
+            }
+         }
+         if (!plain) {
+            // Rows closer than three pixels, or odd: the block as splat_kernel
+            // blends it, and the next one loaded after it.
+            blend_block_lanes(t, u, col, weights[j]);
+            bt = nullptr;
+            if (j + 1 < count)
+               next = load_form(tops[j + 1], bottoms[j + 1]);
+            continue;
+         }
+         const vec32 r = blend_form(a, weights[j]);
+         if (j + 1 < count)
+            next = load_form(tops[j + 1], bottoms[j + 1]);
+         store_form(t, u, r);
+         before = carry_form(r);
+         bt = t;
+         bu = u;
+      }
+      if (count < to - from)
+         return from + count;
+   }
+   return n;
 }
 
 #endif
@@ -685,6 +978,18 @@ void splat_blocks16(const splat_block *blocks, int n, uint32_t colour)
 void splat_blocks32(const splat_block *blocks, int n, uint32_t colour)
 {
    splat_kernel<uint32_t>(blocks, n, colour);
+}
+
+int line_splats16(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
+                  uint32_t colour)
+{
+   return line_kernel<uint16_t>(p, c, xs, ys, n, colour);
+}
+
+int line_splats32(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
+                  uint32_t colour)
+{
+   return line_kernel<uint32_t>(p, c, xs, ys, n, colour);
 }
 #endif
 

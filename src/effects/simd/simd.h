@@ -58,7 +58,7 @@ enum {
    simd_fade,        // the corner fades: fade_row16/32_simd
    simd_smear,       // the row smears: smear_rows16/32_simd
    simd_sample,      // the row samplers: sample_row16/32_simd
-   simd_splat,       // the batch splats: splat_blocks16/32_simd
+   simd_splat,       // the batch splats and the lines: splat_blocks16/32_simd, line_splats16/32_simd
    simd_triangle,    // the triangles' long spans (core/triangle_avx2.cpp): AVX2 bodies alone
    simd_family_count
 };
@@ -146,6 +146,16 @@ int sample_row32_simd(const picture &p, const wrap_side &w, const wrap_side &h, 
 // it drew nothing.
 bool splat_blocks16_simd(const splat_block *blocks, int n, uint32_t colour);
 bool splat_blocks32_simd(const splat_block *blocks, int n, uint32_t colour);
+
+// The splats of a line at (xs[i], ys[i]), i < n, in order, each as
+// core_splat16 / 32 draws it, up to the first that the clip test refuses:
+// returns how many were drawn before it (n when none is refused), or -1,
+// having drawn nothing, when no kernel path is in force (n = 0, with no
+// positions, asks which).
+int line_splats16_simd(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
+                       uint32_t colour);
+int line_splats32_simd(const picture &p, const clip_rect &c, const float *xs, const float *ys, int n,
+                       uint32_t colour);
 
 }   // namespace tubefx
 

@@ -125,15 +125,16 @@ TUBEFX_API const char *tubefx_simd_path(void);
  * "tubefx_smear_rows16" (the Allegro 4 layer's routine of the same name
  * without "tubefx_" takes the same path).  Where TUBEFX_SIMD is unset, each
  * routine takes the path that measures fastest for it on the CPU: on a CPU
- * with avx512, avx2 for the smears and the splats and avx512 for the rest,
- * elsewhere (avx2, sse2, neon, off) tubefx_simd_path() for every routine.  TUBEFX_SIMD=<path>
- * (avx512 too) puts every routine on that path, lowered to what the CPU
- * runs, but for the splats, which have no avx512 body and take avx2's.
- * The triangles, whose only vector bodies are avx2 ones, take avx2 where the
- * path is avx2 or avx512 and the plain loops elsewhere.  The routines
- * without a vector body (the single calls tubefx_blend16/32,
- * tubefx_sample_wrap16/32 and tubefx_splat16/32, the lines, the rectangle
- * fills, the PCX routines and the stretches) give "off".
+ * with avx512, avx2 for the smears, the splats and the lines and avx512 for
+ * the rest, elsewhere (avx2, sse2, neon, off) tubefx_simd_path() for every
+ * routine.  TUBEFX_SIMD=<path> (avx512 too) puts every routine on that
+ * path, lowered to what the CPU runs, but for the splats and the lines,
+ * which have no avx512 body and take avx2's.  The triangles, whose only
+ * vector bodies are avx2 ones, take avx2 where the path is avx2 or avx512
+ * and the plain loops elsewhere.  The routines without a vector body (the
+ * single calls tubefx_blend16/32, tubefx_sample_wrap16/32 and
+ * tubefx_splat16/32, the rectangle fills, the PCX routines and the
+ * stretches) give "off".
  * NULL for NULL and for any other name, the calls that mix no pixels
  * (tubefx_version, tubefx_simd_path, tubefx_simd_path_of, tubefx_sub_view
  * and the pixel helpers tubefx_rgb16 .. tubefx_blue32) among them.  Chosen
