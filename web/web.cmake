@@ -13,8 +13,11 @@
 # build-web/native/ the same tree built natively: our texture (XMetal.pcx,
 #                   tools/make_texture.cpp) and tubefx_web_reference
 # build-web/simd/   the same tree built with Emscripten again, with
-#                   -msimd128 and the core's SIMD path on: the SIMD module,
-#                   written into page/
+#                   -msimd128 and the core's SIMD path on: the SIMD modules,
+#                   written into page/ and bench/
+# build-web/bench/  bench_effects' row and point routines in both builds
+#                   (bench_web.js, bench_web_simd.js) and the page that
+#                   times them, bench_web.html (tools/bench_web.py)
 
 # The frames are results: each rounding as written, on both sides.
 set(web_options -ffp-contract=off)
@@ -43,6 +46,7 @@ endif()
 set(page ${PROJECT_BINARY_DIR}/page)
 set(native ${PROJECT_BINARY_DIR}/native)
 set(simd ${PROJECT_BINARY_DIR}/simd)
+set(bench ${PROJECT_BINARY_DIR}/bench)
 
 # emcc's JavaScript optimizer runs on Node.js, which finds Debian's acorn
 # (node-acorn) only when told where Debian keeps its modules.
@@ -67,10 +71,25 @@ function(web_module target dir)
                         CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${web_node_modules}")
 endfunction()
 
+# web_bench_module(<target> <dir>): bench_effects' row and point routines
+# (bench/bench_web.cpp) as <target>.js and <target>.wasm in <dir>, timed in a
+# browser by tools/bench_web.py as the function bench_web.
+function(web_bench_module target dir)
+  add_executable(${target} ${PROJECT_SOURCE_DIR}/bench/bench_web.cpp ${PROJECT_SOURCE_DIR}/bench/bench_inputs.cpp)
+  target_link_libraries(${target} PRIVATE tubefx::core)
+  target_compile_options(${target} PRIVATE ${web_options})
+  target_link_options(${target} PRIVATE
+    -sMODULARIZE=1 -sEXPORT_NAME=bench_web -sENVIRONMENT=web -sFILESYSTEM=0 -sALLOW_MEMORY_GROWTH=1
+    -sMAXIMUM_MEMORY=1073741824 -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
+  set_target_properties(${target} PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${dir}
+                        CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${web_node_modules}")
+endfunction()
+
 # In the SIMD build (build-web/simd/, made by the outer one below): the
-# SIMD module alone, into the outer build's page/.
-if(TUBEFX_WEB_SIMD_PAGE)
-  web_module(tubefx_web_simd ${TUBEFX_WEB_SIMD_PAGE})
+# SIMD modules alone, into the outer build's page/ and bench/.
+if(TUBEFX_WEB_SIMD_INTO)
+  web_module(tubefx_web_simd ${TUBEFX_WEB_SIMD_INTO}/page)
+  web_bench_module(bench_web_simd ${TUBEFX_WEB_SIMD_INTO}/bench)
   return()
 endif()
 
@@ -99,13 +118,15 @@ web_sub_build(web_native ${native} "texture;tubefx_web_reference"
   "${native}/XMetal.pcx;${native}/tubefx_web_reference"
   -DCMAKE_BUILD_TYPE=Release -DTUBEFX_TESTS=OFF -DTUBEFX_INSTALL=OFF -DTUBEFX_DEMO=ON -DTUBEFX_WEB=ON)
 
-# The SIMD module, with Emscripten again: the core and the recipe compiled
-# with -msimd128 (the compiler's own vectorization) and the core's SIMD path
-# on, in simd/; its module goes into page/.
-web_sub_build(web_simd ${simd} tubefx_web_simd "${page}/tubefx_web_simd.js;${page}/tubefx_web_simd.wasm"
+# The SIMD modules, with Emscripten again: the core, the recipe and the
+# benchmark's routines compiled with -msimd128 (the compiler's own
+# vectorization) and the core's SIMD path on, in simd/; the modules go into
+# page/ and bench/.
+web_sub_build(web_simd ${simd} "tubefx_web_simd;bench_web_simd"
+  "${page}/tubefx_web_simd.js;${page}/tubefx_web_simd.wasm;${bench}/bench_web_simd.js;${bench}/bench_web_simd.wasm"
   -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS=-msimd128
   -DCMAKE_CXX_FLAGS=-msimd128 -DTUBEFX_ALLEGRO=OFF -DTUBEFX_SIMD=ON -DTUBEFX_TESTS=OFF -DTUBEFX_INSTALL=OFF
-  -DTUBEFX_SDL2_DEMO=OFF -DTUBEFX_WEB=ON -DTUBEFX_WEB_SIMD_PAGE=${page})
+  -DTUBEFX_SDL2_DEMO=OFF -DTUBEFX_WEB=ON -DTUBEFX_WEB_SIMD_INTO=${PROJECT_BINARY_DIR})
 
 add_custom_command(
   OUTPUT ${page}/XMetal.png
@@ -126,6 +147,13 @@ web_module(tubefx_web ${page})
 
 foreach(file index.html page.js page.css timer.js)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${page}/${file} COPYONLY)
+endforeach()
+
+# The benchmark's routines without SIMD, and the page that times them
+# (tools/bench_web.py, scripts/bench_web.sh): build-web/bench/.
+web_bench_module(bench_web ${bench})
+foreach(file bench_web.html bench_web_page.js)
+  configure_file(${PROJECT_SOURCE_DIR}/bench/${file} ${bench}/${file} COPYONLY)
 endforeach()
 
 # The browser test.
