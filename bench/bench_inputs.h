@@ -1,8 +1,8 @@
 // The work the benchmarks time, with no library beyond the C++ one: the
 // sizes, the routines' inputs, the pictures' pixels, the splats' and lines'
 // positions and the rotozoom's.  bench_common.h gives them to the native
-// benchmarks, and bench_web.cpp to the same routines compiled to WebAssembly,
-// so that both time the same work.
+// benchmarks, and web/bench_web.cpp to the same routines compiled to
+// WebAssembly, so that both time the same work.
 #ifndef TUBEFX_BENCH_INPUTS_H
 #define TUBEFX_BENCH_INPUTS_H
 

@@ -56,11 +56,12 @@ if(NOT web_node_modules)
   message(FATAL_ERROR "web/: emcc needs Node.js's acorn module (Debian's node-acorn, scripts/deps.sh web)")
 endif()
 
-# web_module(<target> <dir>): the page's module, recipe.cpp and the core, as
-# <target>.js and <target>.wasm in <dir>, loaded by the page and by its
-# timing worker (timer.js) as the function tubefx_web, whichever the build.
+# web_module(<target> <dir>): the page's module <target>, recipe.cpp and the
+# core, as <target>.js and <target>.wasm in <dir>, loaded by the page and by
+# its timing worker (timer.js) as the function tubefx_web, whichever the
+# build.
 function(web_module target dir)
-  add_executable(${target} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/recipe.cpp ${web_tube_sources})
+  target_sources(${target} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/recipe.cpp ${web_tube_sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/demo)
   target_link_libraries(${target} PRIVATE tubefx::core)
   target_compile_options(${target} PRIVATE ${web_options})
@@ -72,10 +73,12 @@ function(web_module target dir)
 endfunction()
 
 # web_bench_module(<target> <dir>): bench_effects' row and point routines
-# (bench/bench_web.cpp) as <target>.js and <target>.wasm in <dir>, timed in a
-# browser by tools/bench_web.py as the function bench_web.
+# (bench_web.cpp, on bench/bench_inputs.h) as <target>.js and <target>.wasm
+# in <dir>, timed in a browser by tools/bench_web.py as the function
+# bench_web.
 function(web_bench_module target dir)
-  add_executable(${target} ${PROJECT_SOURCE_DIR}/bench/bench_web.cpp ${PROJECT_SOURCE_DIR}/bench/bench_inputs.cpp)
+  add_executable(${target} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/bench_web.cpp ${PROJECT_SOURCE_DIR}/bench/bench_inputs.cpp)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(${target} PRIVATE tubefx::core)
   target_compile_options(${target} PRIVATE ${web_options})
   target_link_options(${target} PRIVATE
@@ -88,6 +91,7 @@ endfunction()
 # In the SIMD build (build-web/simd/, made by the outer one below): the
 # SIMD modules alone, into the outer build's page/ and bench/.
 if(TUBEFX_WEB_SIMD_INTO)
+  add_executable(tubefx_web_simd)
   web_module(tubefx_web_simd ${TUBEFX_WEB_SIMD_INTO}/page)
   web_bench_module(bench_web_simd ${TUBEFX_WEB_SIMD_INTO}/bench)
   return()
@@ -143,6 +147,7 @@ add_custom_target(web_texture ALL DEPENDS ${page}/XMetal.png ${page}/XMetal.pcx)
 
 # The plain module, in this build (the preset web sets TUBEFX_SIMD OFF and
 # no -msimd128): tubefx_web.js and tubefx_web.wasm.
+add_executable(tubefx_web)
 web_module(tubefx_web ${page})
 
 foreach(file index.html page.js page.css timer.js)
@@ -153,7 +158,7 @@ endforeach()
 # (tools/bench_web.py, scripts/bench_web.sh): build-web/bench/.
 web_bench_module(bench_web ${bench})
 foreach(file bench_web.html bench_web_page.js)
-  configure_file(${PROJECT_SOURCE_DIR}/bench/${file} ${bench}/${file} COPYONLY)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${bench}/${file} COPYONLY)
 endforeach()
 
 # The browser test.

@@ -104,8 +104,9 @@ def known_names(source, routines):
     names = set(routines)
     for h in glob.glob(os.path.join(source, "src/effects/include/tubefx/*.h")):
         names |= set(re.findall(r"\b(?:struct|enum)\s+(tubefx_[a-z_0-9]+)", read(h)))
-    for c in glob.glob(os.path.join(source, "**/CMakeLists.txt"), recursive=True):
-        if "/build" in os.path.relpath(c, source).split(os.sep)[0]:
+    for c in glob.glob(os.path.join(source, "**/CMakeLists.txt"), recursive=True) + glob.glob(
+            os.path.join(source, "**/*.cmake"), recursive=True):
+        if os.path.relpath(c, source).split(os.sep)[0].startswith("build"):
             continue
         names |= set(re.findall(r"add_(?:executable|library)\(\s*(tubefx_[a-z_0-9]+)", read(c)))
     return names

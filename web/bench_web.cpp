@@ -5,7 +5,7 @@
 // bench_inputs.h, the pictures in place where those are), so that the two
 // sets of figures stand side by side.
 //
-// From JavaScript (bench/bench_web.js): bench_setup(op, w, h) makes op's
+// From JavaScript (bench_web_page.js): bench_setup(op, w, h) makes op's
 // pictures at w x h (0 where op is not timed at that size), then each
 // bench_run(calls) makes that many calls.
 #include <emscripten/emscripten.h>
