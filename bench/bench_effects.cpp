@@ -108,13 +108,16 @@ std::vector<std::string> ops_timed;
 // and AVX-512 paths where it takes them, the two that each routine's choice
 // is made between on a CPU with AVX-512; at 1920x1080 and for the trail on
 // every path it takes (each path at every size would take three times as
-// long).  On the path in force alone when one_path is set (single calls,
-// which have no vector bodies).
+// long), at every size with TUBEFX_BENCH_EVERY_PATH=1 in the environment
+// (scripts/bench_web.sh, which times a few routines).  On the path in force
+// alone when one_path is set (single calls, which have no vector bodies).
 void register_ours(const std::string &op, size2 s, std::function<bitmaps()> setup,
                    std::function<void(bitmaps &)> run, std::function<void(benchmark::State &)> counters,
                    bool one_path = false)
 {
-   const bool every_path = !one_path && (s.w == 1920 || op == "trail_blend16");
+   const char *every_size = std::getenv("TUBEFX_BENCH_EVERY_PATH");
+   const bool every_path = !one_path && (s.w == 1920 || op == "trail_blend16" ||
+                                         (every_size && std::string(every_size) == "1"));
    const int own = one_path ? path_in_force() : routine_path(op);
    if (!one_path && std::find(ops_timed.begin(), ops_timed.end(), op) == ops_timed.end())
       ops_timed.push_back(op);

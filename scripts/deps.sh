@@ -10,6 +10,8 @@
 #                        (scripts/package.sh)
 #   need_packages web    what the web page's build (the preset web) and its
 #                        browser test need (scripts/web.sh, tests/install/web/run.sh)
+#   need_packages wasm   what the core's tests compiled to WebAssembly and run
+#                        on Node.js need (the presets wasm and wasm-simd)
 # Installs whatever is missing (with sudo when not root), waiting up to 5
 # minutes for the package locks when another apt-get or dpkg holds them.
 
@@ -24,6 +26,10 @@ package_packages=("${demo_packages[@]}" dpkg-dev file lintian debootstrap)
 # Chromium and the DevTools client of the browser test (for Debian's
 # /usr/bin/python3); the page's native half needs the demo's packages.
 web_packages=("${demo_packages[@]}" emscripten node-acorn chromium python3-websocket)
+# Emscripten and acorn again, Node.js that runs the tests, GoogleTest's
+# source (built for WebAssembly with them) and binaryen's wasm-dis, which
+# reads the plain module's instructions.
+wasm_packages=(cmake emscripten node-acorn nodejs googletest binaryen)
 
 # The aarch64 sysroot: Debian's arm64 packages that scripts/test_arm64.sh
 # downloads and unpacks under its build directory, never installs (arm64

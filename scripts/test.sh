@@ -15,6 +15,9 @@
 #              UndefinedBehaviorSanitizer, no recovery (build-sanitize/)
 #   web        the core compiled to WebAssembly, its page in headless
 #              Chromium against the native core (build-web/)
+#   wasm       the core's tests compiled to WebAssembly without SIMD128, on
+#              Node.js (build-wasm/)
+#   wasm-simd  again with SIMD128, the wasm path (build-wasm-simd/)
 # then the picture and benchmark commands of the README and docs/, the
 # Debian packages (scripts/package.sh: lintian, and a fresh Debian root that
 # installs them) and the aarch64 cross build under qemu
@@ -31,6 +34,7 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 need_packages test
 need_packages web
+need_packages wasm
 need_packages package
 need_packages cross
 
@@ -64,7 +68,7 @@ preset() {
    cmake --preset "$1" && cmake --build --preset "$1" && ctest --preset "$1" --output-junit "$logs/$1.xml"
 }
 
-for p in release core nosimd avx512emu fuzz sanitize web; do
+for p in release core nosimd avx512emu fuzz sanitize web wasm wasm-simd; do
    if [ "$p" = avx512emu ] && ! grep -qw avx2 /proc/cpuinfo; then
       echo "== $p: skipped, this CPU has no AVX2 to emulate AVX-512 on" | tee -a "$log"
       continue

@@ -1,9 +1,15 @@
 // The page: one panel per routine and depth of the tubefx core.  The
 // WebAssembly module (recipe.cpp with the core) computes every picture;
-// this file builds the panels from the module's description of them, runs
-// the frames at the display's rate and passes the pen strokes on.  The time
-// per call is measured in a worker (timer.js), whose figures this file
-// shows.  window.tubefx_test lets a test drive it (tests/install/web/).
+// this file picks its build, builds the panels from the module's
+// description of them, runs the frames at the display's rate and passes the
+// pen strokes on.  The time per call is measured in a worker (timer.js),
+// whose figures this file shows.  window.tubefx_test lets a test drive it
+// (tests/install/web/).
+//
+// The module comes in two builds: tubefx_web_simd.js, compiled with
+// WebAssembly's 128-bit SIMD instructions, where the browser validates a
+// module that uses one, and tubefx_web.js, without them, elsewhere or where
+// the address asks for it with ?simd=0.
 'use strict';
 
 (function () {
@@ -42,6 +48,29 @@
         '(or has it turned off), so it cannot show anything.');
     test.failed = 'no WebAssembly';
     return;
+  }
+
+  // A module of one function that returns i8x16.splat(0): valid only where
+  // the browser has WebAssembly SIMD.
+  const simd_probe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0,
+                                     10, 8, 1, 6, 0, 65, 0, 253, 15, 11]);
+  const browser_simd = WebAssembly.validate(simd_probe);
+  const forced_plain = new URLSearchParams(location.search).get('simd') === '0';
+  const picked = browser_simd && !forced_plain
+    ? { script: 'tubefx_web_simd.js', simd: true, why: 'this browser has WebAssembly SIMD' }
+    : { script: 'tubefx_web.js', simd: false,
+        why: forced_plain ? 'chosen by ?simd=0' : 'this browser has no WebAssembly SIMD' };
+  test.build = { script: picked.script, simd: picked.simd, browser_simd, path: null };
+
+  // The module's script, which defines the function tubefx_web.
+  function load_script(src) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error('the module ' + src + ' did not load'));
+      document.head.append(script);
+    });
   }
 
   let M = null;                // the module
@@ -161,7 +190,7 @@
     };
     // window.tubefx_test_clock, set by a test before the page loads: the
     // worker's clock rounded down to steps of that many milliseconds.
-    timer.postMessage({ start: rgba, coarse: Number(window.tubefx_test_clock) || 0 });
+    timer.postMessage({ start: rgba, module: picked.script, coarse: Number(window.tubefx_test_clock) || 0 });
     document.addEventListener('visibilitychange', pause_timer);
   }
 
@@ -550,8 +579,12 @@
 
   (async function () {
     try {
-      if (typeof tubefx_web !== 'function') throw new Error('the module tubefx_web.js did not load');
-      const [module, rgba, pcx] = await Promise.all([tubefx_web(), load_texture(), load_tube_texture()]);
+      const [module, rgba, pcx] = await Promise.all([
+        load_script(picked.script).then(() => {
+          if (typeof tubefx_web !== 'function') throw new Error('the module ' + picked.script + ' did not load');
+          return tubefx_web();
+        }),
+        load_texture(), load_tube_texture()]);
       M = module;
       M.HEAPU8.set(rgba, M._web_texture());
       M._web_start();
@@ -559,8 +592,11 @@
       build_tube();
       build();
       start_timer(rgba);
-      status.textContent = 'tubefx ' + str(M._web_core_version()) + ' compiled to WebAssembly; ' +
-                           'SIMD path ' + str(M._web_core_path()) + ' (the plain loops).';
+      const path = str(M._web_core_path());
+      test.build.path = path;
+      status.textContent = 'tubefx ' + str(M._web_core_version()) + ' compiled to WebAssembly, running ' +
+                           (picked.simd ? 'WebAssembly SIMD128' : 'plain WebAssembly') + ' (path ' + path + '): ' +
+                           picked.script + ', ' + picked.why + '.';
       start();
       test.ready = true;
     } catch (e) {

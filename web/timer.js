@@ -1,7 +1,8 @@
 // The page's time per call, measured in a worker of its own (page.js starts
 // it) so that long batches of calls never hold up the frames.  The worker
-// runs a second copy of the module (tubefx_web.js) on the same texture and
-// inputs, and times each panel's routine in turn.
+// runs a second copy of the page's module (the build the page chose,
+// tubefx_web_simd.js or tubefx_web.js) on the same texture and inputs, and
+// times each panel's routine in turn.
 //
 // performance.now() moves in steps: a few microseconds where the page is
 // cross-origin isolated, 0.1 ms or 1 ms where it is not, and some browsers
@@ -11,9 +12,10 @@
 // The first figure of a panel comes from a short batch of 4 steps or more,
 // so that every panel shows a time at once; the long batches replace it.
 //
-// Messages in:  {start: RGBA bytes of the texture, coarse: ms}  (coarse: a
-//               test's clock, performance.now() rounded down to that step;
-//               0 for the browser's own)
+// Messages in:  {start: RGBA bytes of the texture, module: the module's
+//               script, coarse: ms}  (coarse: a test's clock,
+//               performance.now() rounded down to that step; 0 for the
+//               browser's own)
 //               {set: [panel, input, value]}   an input changed on the page
 //               {pause: true or false}
 // Messages out: {step, target}                 the clock's step and the
@@ -124,20 +126,12 @@ function apply([panel, input, value]) {
   state[panel].figures = [];
 }
 
-const loaded = new Promise((resolve, reject) => {
-  try {
-    importScripts('tubefx_web.js');
-    resolve(tubefx_web());
-  } catch (e) {
-    reject(e);
-  }
-});
-
 onmessage = async (e) => {
   const m = e.data;
   if (m.start) {
     try {
-      const module = await loaded;
+      importScripts(m.module);
+      const module = await tubefx_web();
       module.HEAPU8.set(m.start, module._web_texture());
       module._web_start();
       coarse = m.coarse || 0;

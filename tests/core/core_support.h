@@ -259,5 +259,36 @@ inline constexpr bool checked_build = false;
 #endif
 inline constexpr const char *not_checked =
    "the library is not built checked: configure with -DTUBEFX_CHECKED=ON to run this";
+// GoogleTest has no death tests where a program cannot fork (WebAssembly):
+// there every test of the checked build's stops fails, rather than passing
+// untried.  (The wasm presets build the library unchecked, so those tests
+// skip first, for not_checked.)
+#if !GTEST_HAS_DEATH_TEST
+#define EXPECT_DEATH(statement, pattern) \
+   switch (0)                             \
+   case 0:                                \
+   default:                               \
+      if (false) {                        \
+         statement;                       \
+         (void)(pattern);                 \
+      } else                              \
+         ADD_FAILURE() << "no death tests in this build: " #statement
+#endif
+
+// ---- what a WebAssembly build has not ------------------------------------------------------
+// Why a test that starts threads is skipped, or nullptr where it runs: the
+// test programs for WebAssembly are built without threads (-pthread), as
+// the page calls the core from one thread.
+#ifdef __EMSCRIPTEN__
+inline constexpr const char *no_threads =
+   "this WebAssembly build has no threads (built without -pthread; the page calls the core from one)";
+#else
+inline constexpr const char *no_threads = nullptr;
+#endif
+// Why a test of rows further apart than 32-bit offsets reach (or of
+// pictures of more than 2^31 pixels) is skipped, or nullptr where it runs:
+// a 32-bit address space (WebAssembly's) holds no such picture.
+inline constexpr const char *narrow_address_space =
+   sizeof(void *) < 8 ? "the address space has 32 bits (WebAssembly): no picture reaches that far" : nullptr;
 
 #endif

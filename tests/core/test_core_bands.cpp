@@ -171,6 +171,8 @@ struct band_crew {
 
    band_crew()
    {
+      if (no_threads)
+         return;
       for (int i = 0; i < max_bands; i++)
          threads.emplace_back([this, i] {
             for (;;) {
@@ -184,6 +186,8 @@ struct band_crew {
    }
    ~band_crew()
    {
+      if (no_threads)
+         return;
       band = nullptr;
       meeting.arrive_and_wait();
       for (std::thread &t : threads)
@@ -193,9 +197,15 @@ struct band_crew {
    band_crew &operator=(const band_crew &) = delete;
 };
 
-// run(i) for every i < n at once, each on thread i of the crew.
+// run(i) for every i < n at once, each on thread i of the crew (one after
+// another where there are no threads, no_threads).
 void run_bands(band_crew &crew, int n, const std::function<void(int)> &run)
 {
+   if (no_threads) {
+      for (int i = 0; i < n; i++)
+         run(i);
+      return;
+   }
    crew.band = [&](int i) {
       if (i < n)
          run(i);
@@ -209,6 +219,8 @@ void run_bands(band_crew &crew, int n, const std::function<void(int)> &run)
 void check_bands_are_the_whole(int depth)
 {
    SEEDED_RNG(rng);
+   if (no_threads)
+      std::printf("%s: the bands run one after another\n", no_threads);
    int case_number = 0;
    band_crew crew;
    for (int path : each_path()) {

@@ -6,8 +6,10 @@
 // at every weight against those and against the per-channel reference.
 //
 // The whole runs take a few seconds in an optimised build; a build with
-// assertions or sanitizers, and the aarch64 build (run under the emulator),
-// run a sample of each instead.  TUBEFX_EXHAUSTIVE=1 runs them whole anyway.
+// assertions or sanitizers, the aarch64 build (run under the emulator) and
+// the WebAssembly builds (on Node.js, within the few minutes their runs
+// have) run a sample of each instead.  TUBEFX_EXHAUSTIVE=1 runs them whole
+// anyway.
 #include "core_support.h"
 
 #include <cstdlib>
@@ -27,7 +29,7 @@ bool whole_runs()
    const char *e = std::getenv("TUBEFX_EXHAUSTIVE");
    if (e && *e)
       return std::strcmp(e, "0") != 0;
-#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__aarch64__)
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__aarch64__) || defined(__EMSCRIPTEN__)
    return false;
 #else
    return true;

@@ -53,30 +53,44 @@ TEST(core_first_call, from_many_threads_at_once)
 
    // A quarter of the threads ask for the path first, a quarter for a
    // routine's, half start with a routine.
-   start_line start{thread_count};
-   std::vector<std::thread> threads;
-   for (int i = 0; i < thread_count; i++)
-      threads.emplace_back([&, i] {
-         thread_case &c = cases[size_t(i)];
-         arrive_and_wait(start);
-         if (i % 4 == 1)
-            c.path = tubefx_simd_path();
-         else if (i % 4 == 3)
-            c.smear_path = tubefx_simd_path_of("tubefx_smear_rows16");
-         tubefx_mix16(&c.dst16.view, &c.a16.view, &c.b16.view, c.weight16);
-         tubefx_mix32(&c.dst32.view, &c.a32.view, &c.b32.view, c.weight32);
-         tubefx_tint16(&c.dst16.view, &c.dst16.view, uint16_t(c.colour16), c.level);
-         tubefx_tint32(&c.dst32.view, &c.dst32.view, c.colour32, c.level);
-         if (i % 2 == 0 || i % 4 == 3)
-            c.path = tubefx_simd_path();
-         if (i % 4 != 3)
-            c.smear_path = tubefx_simd_path_of("tubefx_smear_rows16");
-      });
-   for (std::thread &t : threads)
-      t.join();
+   const auto body = [&](int i) {
+      thread_case &c = cases[size_t(i)];
+      if (i % 4 == 1)
+         c.path = tubefx_simd_path();
+      else if (i % 4 == 3)
+         c.smear_path = tubefx_simd_path_of("tubefx_smear_rows16");
+      tubefx_mix16(&c.dst16.view, &c.a16.view, &c.b16.view, c.weight16);
+      tubefx_mix32(&c.dst32.view, &c.a32.view, &c.b32.view, c.weight32);
+      tubefx_tint16(&c.dst16.view, &c.dst16.view, uint16_t(c.colour16), c.level);
+      tubefx_tint32(&c.dst32.view, &c.dst32.view, c.colour32, c.level);
+      if (i % 2 == 0 || i % 4 == 3)
+         c.path = tubefx_simd_path();
+      if (i % 4 != 3)
+         c.smear_path = tubefx_simd_path_of("tubefx_smear_rows16");
+   };
+   if (no_threads) {
+      // The bodies one after another, the first of them still the process's
+      // first call: the choice, the paths and the pixels are checked all the
+      // same.
+      std::printf("%s: the %d bodies run one after another\n", no_threads, thread_count);
+      for (int i = 0; i < thread_count; i++)
+         body(i);
+   } else {
+      start_line start{thread_count};
+      std::vector<std::thread> threads;
+      for (int i = 0; i < thread_count; i++)
+         threads.emplace_back([&, i] {
+            arrive_and_wait(start);
+            body(i);
+         });
+      for (std::thread &t : threads)
+         t.join();
+   }
 
    const std::string path = cases[0].path;
-   EXPECT_TRUE(path == "avx512" || path == "avx2" || path == "sse2" || path == "neon" || path == "off") << path;
+   EXPECT_TRUE(path == "avx512" || path == "avx2" || path == "sse2" || path == "neon" || path == "wasm" ||
+               path == "off")
+      << path;
    for (int i = 0; i < thread_count; i++) {
       const thread_case &c = cases[size_t(i)];
       EXPECT_EQ(c.path, path) << "thread " << i;

@@ -494,6 +494,8 @@ TEST(core_stretch, an_empty_view_writes_nothing_and_a_view_over_itself_is_unchan
 // are ever touched.
 TEST(core_stretch, positions_stay_exact_at_sides_near_the_int_range)
 {
+   if (narrow_address_space)
+      GTEST_SKIP() << narrow_address_space;
    const size_t bytes = size_t(INT_MAX) * 2 + 2;
    void *space =
       mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);

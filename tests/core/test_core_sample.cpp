@@ -285,6 +285,8 @@ TEST(core_sample, views_taller_than_65536_rows)
 // rows the view names, on every path.  Only the rows' pages are touched.
 TEST(core_sample, rows_beyond_32_bit_offsets)
 {
+   if (narrow_address_space)
+      GTEST_SKIP() << narrow_address_space;
    const address_span span(size_t(3) << 30);
    if (!span.base)
       GTEST_SKIP() << "cannot map 3 GiB of address space";
@@ -294,10 +296,10 @@ TEST(core_sample, rows_beyond_32_bit_offsets)
       int depth, w, h;
       ptrdiff_t pitch;
    } cases[] = {
-      {16, 40, 3, ptrdiff_t(1) << 30},             // the last row 2 GiB in
-      {32, 40, 2, (ptrdiff_t(1) << 31) - 156},     // the last row's end at 2^31, just beyond
-      {32, 40, 2, (ptrdiff_t(1) << 31) - 164},     // its end just within
-      {32, 17, 3, -((ptrdiff_t(1) << 30) + 256)},  // bottom-up
+      {16, 40, 3, ptrdiff_t(1) << 30},                    // the last row 2 GiB in
+      {32, 40, 2, ptrdiff_t((int64_t(1) << 31) - 156)},   // the last row's end at 2^31, just beyond
+      {32, 40, 2, ptrdiff_t((int64_t(1) << 31) - 164)},   // its end just within
+      {32, 17, 3, -((ptrdiff_t(1) << 30) + 256)},         // bottom-up
       {16, 9, 5, ptrdiff_t(600) << 20},
    };
    for (const far_case &c : cases) {

@@ -225,13 +225,18 @@ ON_EACH_PATH(simd);
 // The first test of the file, so that it is the first to ask for the path:
 // the path in force is the one TUBEFX_SIMD asks for, read from the
 // environment (ctest runs it unset, and off), and it is the path the row
-// functions take.  On aarch64 the best path is NEON.
+// functions take.  On aarch64 the best path is NEON, in a WebAssembly build
+// with SIMD128 wasm.
 TEST(simd, path_in_force_follows_the_environment)
 {
    const char *setting = std::getenv("TUBEFX_SIMD");
    const bool off = setting != nullptr && strcasecmp(setting, "off") == 0;
 #if defined(TUBEFX_HAVE_SIMD) && defined(__aarch64__)
    EXPECT_EQ(simd_best(), simd_neon);
+#elif defined(TUBEFX_HAVE_SIMD) && defined(__wasm__)
+   EXPECT_EQ(simd_best(), simd_wasm);
+#elif defined(__wasm__)
+   EXPECT_EQ(simd_best(), simd_none);
 #endif
    if (off)
       EXPECT_EQ(simd_path(), simd_none);
@@ -255,13 +260,19 @@ TEST(simd, forced_paths_never_exceed_the_cpu)
    // One path besides none: whatever is asked above none gives the best.
    EXPECT_EQ(set_simd_path(simd_neon), best);
    EXPECT_EQ(set_simd_path(simd_sse2), best);
+#elif defined(__wasm__)
+   // The same on WebAssembly.
+   EXPECT_EQ(set_simd_path(simd_wasm), best);
+   EXPECT_EQ(set_simd_path(simd_avx2), best);
+   EXPECT_EQ(set_simd_path(simd_neon), best);
 #else
    EXPECT_EQ(set_simd_path(simd_sse2), std::min(best, int(simd_sse2)));
    EXPECT_EQ(set_simd_path(simd_avx2), std::min(best, int(simd_avx2)));
-   // The widest path is forced only where the CPU has it; NEON's number
-   // gives the best.
+   // The widest path is forced only where the CPU has it; NEON's and
+   // wasm's numbers give the best.
    EXPECT_EQ(set_simd_path(simd_avx512), best);
    EXPECT_EQ(set_simd_path(simd_neon), best);
+   EXPECT_EQ(set_simd_path(simd_wasm), best);
 #endif
    EXPECT_EQ(set_simd_path(99), best);
    EXPECT_EQ(simd_path(), best);
@@ -285,7 +296,12 @@ TEST(simd, environment_setting)
       {nullptr, simd_neon, simd_neon}, {"", simd_neon, simd_neon},     {"off", simd_neon, simd_none},
       {"neon", simd_neon, simd_neon},  {"NEON", simd_neon, simd_neon}, {"neon", simd_none, simd_none},
       {"OFF", simd_none, simd_none},   {"sse2", simd_neon, simd_neon}, {"avx2", simd_neon, simd_neon},
-      {"avx512", simd_neon, simd_neon},
+      {"avx512", simd_neon, simd_neon}, {"wasm", simd_neon, simd_neon},
+#elif defined(__wasm__)
+      {nullptr, simd_wasm, simd_wasm}, {"", simd_wasm, simd_wasm},     {"off", simd_wasm, simd_none},
+      {"wasm", simd_wasm, simd_wasm},  {"WASM", simd_wasm, simd_wasm}, {"wasm", simd_none, simd_none},
+      {"OFF", simd_none, simd_none},   {"sse2", simd_wasm, simd_wasm}, {"avx512", simd_wasm, simd_wasm},
+      {"neon", simd_wasm, simd_wasm},
 #else
       {nullptr, simd_avx2, simd_avx2},
       {"", simd_avx2, simd_avx2},
@@ -305,6 +321,7 @@ TEST(simd, environment_setting)
       {"avx512", simd_sse2, simd_sse2},
       {"avx-512", simd_avx512, simd_avx512},
       {"neon", simd_avx512, simd_avx512},
+      {"wasm", simd_avx2, simd_avx2},
 #endif
    };
    for (const env_case &c : cases)
@@ -327,7 +344,7 @@ TEST(simd, each_family_takes_its_path)
       const char *setting;
       int want[simd_family_count];
    };
-   // (The x86-64 paths are unused on aarch64.)
+   // (The x86-64 paths are unused on aarch64 and WebAssembly.)
    [[maybe_unused]] const int s2 = simd_sse2, a2 = simd_avx2, a5 = simd_avx512, no = simd_none;
    const family_case cases[] = {
 #if defined(__aarch64__)
@@ -336,6 +353,14 @@ TEST(simd, each_family_takes_its_path)
       {simd_neon, "off", {no, no, no, no, no, no, no}},
       {simd_neon, "avx512", {simd_neon, simd_neon, simd_neon, simd_neon, simd_neon, simd_neon, no}},
       {no, nullptr, {no, no, no, no, no, no, no}},
+#elif defined(__wasm__)
+      // The triangles' spans have no wasm body.
+      {simd_wasm, nullptr, {simd_wasm, simd_wasm, simd_wasm, simd_wasm, simd_wasm, simd_wasm, no}},
+      {simd_wasm, "wasm", {simd_wasm, simd_wasm, simd_wasm, simd_wasm, simd_wasm, simd_wasm, no}},
+      {simd_wasm, "off", {no, no, no, no, no, no, no}},
+      {simd_wasm, "avx512", {simd_wasm, simd_wasm, simd_wasm, simd_wasm, simd_wasm, simd_wasm, no}},
+      {no, nullptr, {no, no, no, no, no, no, no}},
+      {no, "wasm", {no, no, no, no, no, no, no}},
 #else
       // A CPU with AVX-512: unasked, with each setting, with one not understood.
       {a5, nullptr, {a5, a5, a5, a2, a5, a2, a2}},
@@ -346,6 +371,7 @@ TEST(simd, each_family_takes_its_path)
       {a5, "sse2", {s2, s2, s2, s2, s2, s2, no}},
       {a5, "off", {no, no, no, no, no, no, no}},
       {a5, "neon", {a5, a5, a5, a2, a5, a2, a2}},
+      {a5, "wasm", {a5, a5, a5, a2, a5, a2, a2}},
       // AVX2 alone: as before the choice per family, AVX2 everywhere.
       {a2, nullptr, {a2, a2, a2, a2, a2, a2, a2}},
       {a2, "avx512", {a2, a2, a2, a2, a2, a2, a2}},

@@ -493,6 +493,8 @@ TEST(core_splat, worked_lines)
 // rows' pages are touched.
 TEST(core_splat, rows_beyond_32_bit_offsets)
 {
+   if (narrow_address_space)
+      GTEST_SKIP() << narrow_address_space;
    const address_span span(size_t(3) << 30);
    if (!span.base)
       GTEST_SKIP() << "cannot map 3 GiB of address space";

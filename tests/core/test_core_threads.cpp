@@ -100,6 +100,8 @@ void ref_band(int depth, const tubefx_view &dst, const tubefx_view &src, const b
 
 void check_bands(int depth)
 {
+   if (no_threads)
+      GTEST_SKIP() << no_threads;
    SEEDED_RNG(rng);
    for (int path : each_path()) {
       for (int shape : {shape_padded, shape_bottom_up, shape_tight}) {
@@ -146,6 +148,8 @@ TEST(core_threads, bands32_at_once_are_the_reference)
 // thread doing them in turn.
 TEST(core_threads, splats_lines_and_samples_at_once)
 {
+   if (no_threads)
+      GTEST_SKIP() << no_threads;
    SEEDED_RNG(rng);
    for (int path : each_path()) {
       SCOPED_TRACE(simd_name(path));

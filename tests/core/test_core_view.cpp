@@ -21,11 +21,13 @@ TEST(core_view, version_is_the_version_string)
    EXPECT_EQ(std::string(tubefx_version()), expect);
 }
 
-// The name follows every path forced, and is one of the five.
+// The name follows every path forced, and is one of the six.
 TEST(core_view, simd_path_names_the_path_in_force)
 {
    const std::string first = tubefx_simd_path();
-   EXPECT_TRUE(first == "avx512" || first == "avx2" || first == "sse2" || first == "neon" || first == "off") << first;
+   EXPECT_TRUE(first == "avx512" || first == "avx2" || first == "sse2" || first == "neon" || first == "wasm" ||
+               first == "off")
+      << first;
    std::string names;
    for (int p : each_path()) {
       EXPECT_STREQ(tubefx_simd_path(), simd_name(p));
@@ -83,7 +85,8 @@ TEST(core_view, each_path_has_its_name)
       const char *name;
    };
    const name_case cases[] = {{tubefx::simd_none, "off"},  {tubefx::simd_sse2, "sse2"}, {tubefx::simd_avx2, "avx2"},
-                              {tubefx::simd_avx512, "avx512"}, {tubefx::simd_neon, "neon"}, {-1, ""},
+                              {tubefx::simd_avx512, "avx512"}, {tubefx::simd_neon, "neon"},
+                              {tubefx::simd_wasm, "wasm"}, {-1, ""},
                               {tubefx::simd_path_count, ""}};
    for (const name_case &c : cases)
       EXPECT_STREQ(tubefx::simd_name(c.path), c.name) << "path " << c.path;

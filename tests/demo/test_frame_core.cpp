@@ -153,7 +153,7 @@ std::string path_param_name(const ::testing::TestParamInfo<int> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(path, frame_core,
-                         ::testing::Values(simd_none, simd_sse2, simd_avx2, simd_avx512, simd_neon),
+                         ::testing::Values(simd_none, simd_sse2, simd_avx2, simd_avx512, simd_neon, simd_wasm),
                          path_param_name);
 
 // ---- tube_demo_sdl2 --dump=N -----------------------------------------------------------

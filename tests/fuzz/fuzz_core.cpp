@@ -533,6 +533,9 @@ void pick_shape(input &in, const fuzz_case &c, vspec &v, int64_t minw, int64_t m
    if (h <= 1 || w == 0) {
       // One row, or no pixel in a row: any pitch that is a multiple of the
       // pixel size.
+      // A pitch far beyond any buffer: 2^40 pixels, 2^24 where ptrdiff_t has
+      // 32 bits (WebAssembly).
+      const ptrdiff_t far_pitch = ptrdiff_t{1} << (sizeof(ptrdiff_t) == 8 ? 40 : 24);
       switch (byte(in) % 10) {
       case 0: v.pitch = row; break;
       case 1: v.pitch = 0; break;
@@ -540,8 +543,8 @@ void pick_shape(input &in, const fuzz_case &c, vspec &v, int64_t minw, int64_t m
       case 3: v.pitch = -row - bytes * (byte(in) % 4); break;
       case 4: v.pitch = PTRDIFF_MAX / bytes * bytes; break;
       case 5: v.pitch = PTRDIFF_MIN; break;
-      case 6: v.pitch = (ptrdiff_t{1} << 40) * bytes; break;
-      case 7: v.pitch = -(ptrdiff_t{1} << 40) * bytes; break;
+      case 6: v.pitch = far_pitch * bytes; break;
+      case 7: v.pitch = -far_pitch * bytes; break;
       default: v.pitch = row + bytes * (byte(in) % 8); break;
       }
    } else {
@@ -1698,6 +1701,7 @@ const char *name_of(int path)
    case tubefx::simd_avx2: return "avx2";
    case tubefx::simd_avx512: return "avx512";
    case tubefx::simd_neon: return "neon";
+   case tubefx::simd_wasm: return "wasm";
    default: return "off";
    }
 }
@@ -2135,7 +2139,7 @@ void run_simd_path_of(fuzz_case &c)
       force_path(c, path);
       const char *got = tubefx_simd_path_of(name);
       bool known = got == nullptr;
-      for (const char *p : {"avx512", "avx2", "sse2", "neon", "off"})
+      for (const char *p : {"avx512", "avx2", "sse2", "neon", "wasm", "off"})
          known = known || (got && std::strcmp(got, p) == 0);
       expect(c, known, "tubefx_simd_path_of(\"%.64s\") is not a path name", name ? name : "(NULL)");
       if (real)
@@ -2233,7 +2237,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
       }
       ASAN_POISON_MEMORY_REGION(arena, arena_bytes);
    }
-   for (int p : {tubefx::simd_none, tubefx::simd_sse2, tubefx::simd_avx2, tubefx::simd_avx512, tubefx::simd_neon})
+   for (int p : {tubefx::simd_none, tubefx::simd_sse2, tubefx::simd_avx2, tubefx::simd_avx512, tubefx::simd_neon,
+                 tubefx::simd_wasm})
       if (tubefx::set_simd_path(p) == p)
          paths.push_back(p);
    // TUBEFX_FUZZ_ROUTINES="tubefx_splat16 aa_line32 ...": only those (with or

@@ -15,7 +15,7 @@ The rules:
            the table.  A paragraph (lines between blank ones; a table or a
            list is one) that names two or more SIMD paths names every one:
            as TUBEFX_SIMD takes them ("avx2", "off"; then "off" too), or as
-           instruction sets (SSE2, AVX-512; the vector paths).  Not checked
+           instruction sets (SSE2, AVX-512, SIMD128; the vector paths).  Not checked
            in docs/performance.md, which reports the runs it measured.
   names    every tubefx_<name> written is a routine or type of the headers,
            or a target or program of the build (tubefx_sdl2): a name the
@@ -104,8 +104,9 @@ def known_names(source, routines):
     names = set(routines)
     for h in glob.glob(os.path.join(source, "src/effects/include/tubefx/*.h")):
         names |= set(re.findall(r"\b(?:struct|enum)\s+(tubefx_[a-z_0-9]+)", read(h)))
-    for c in glob.glob(os.path.join(source, "**/CMakeLists.txt"), recursive=True):
-        if "/build" in os.path.relpath(c, source).split(os.sep)[0]:
+    for c in glob.glob(os.path.join(source, "**/CMakeLists.txt"), recursive=True) + glob.glob(
+            os.path.join(source, "**/*.cmake"), recursive=True):
+        if os.path.relpath(c, source).split(os.sep)[0].startswith("build"):
             continue
         names |= set(re.findall(r"add_(?:executable|library)\(\s*(tubefx_[a-z_0-9]+)", read(c)))
     return names
@@ -126,7 +127,10 @@ def paragraphs(text):
 
 
 def isa_word(name):
-    """How prose writes a path's instruction set: AVX-512 for avx512."""
+    """How prose writes a path's instruction set: AVX-512 for avx512,
+    SIMD128 (WebAssembly's) for wasm."""
+    if name == "wasm":
+        return "SIMD128"
     m = re.fullmatch(r"([a-z]+)(\d{3,})", name)
     return (m.group(1).upper() + "-" + m.group(2)) if m else name.upper()
 
@@ -141,7 +145,8 @@ def check_paths(label, text, names):
             fail(f"{label}:{line}: a paragraph names the paths {', '.join(n for n in names if n in said)} "
                  f"but not {', '.join(n for n in names if n not in said)}; a paragraph that names two or more paths "
                  f"names every one (path_names in src/effects/simd/dispatch.cpp): {para[:160]!r}")
-        # As instruction sets: SSE2, AVX2, AVX-512 (or AVX512), NEON.
+        # As instruction sets: SSE2, AVX2, AVX-512 (or AVX512), NEON, SIMD128
+        # (or WASM).
         said = {n for n in vector
                 if re.search(rf"(?<![\w-])(?:{re.escape(isa_word(n))}|{n.upper()})(?![\w-])", para)}
         if len(said) >= 2 and said != set(vector):

@@ -30,6 +30,10 @@
 #define SIMD_ISA neon
 #include "simd/kernels.h"
 #undef SIMD_ISA
+#elif defined(TUBEFX_HAVE_SIMD) && defined(__wasm_simd128__)
+#define SIMD_ISA wasm
+#include "simd/kernels.h"
+#undef SIMD_ISA
 #endif
 
 namespace tubefx {
@@ -42,10 +46,13 @@ namespace {
 // yet) or that value.  in_force is stored last.
 std::atomic<int> best_path{-1};
 std::atomic<int> in_force{-1};
-std::atomic<int> family_in_force[simd_family_count] = {-1, -1, -1, -1, -1, -1};
+// (One -1 for each family: a family left out would start at 0, simd_none,
+// and take the plain loops until the first choice.)
+std::atomic<int> family_in_force[simd_family_count] = {-1, -1, -1, -1, -1, -1, -1};
+static_assert(simd_family_count == 7, "one -1 above for each family");
 
 // The paths' names, in the order of their numbers.
-const char *const path_names[simd_path_count] = {"off", "sse2", "avx2", "avx512", "neon"};
+const char *const path_names[simd_path_count] = {"off", "sse2", "avx2", "avx512", "neon", "wasm"};
 
 // The path of this family that a TUBEFX_SIMD setting names, in any case, or -1.
 int named_path(const char *setting)
@@ -72,10 +79,10 @@ std::string setting_names()
    return names;
 }
 
-#if defined(__aarch64__)
+#if defined(__aarch64__) || defined(__wasm__)
 
-// The best path at most want on a CPU whose best path is best: aarch64 has
-// one path besides none.
+// The best path at most want on a CPU whose best path is best: aarch64 and
+// WebAssembly each have one path besides none.
 int lowered(int want, int best)
 {
    return want <= simd_none ? simd_none : best;
@@ -84,8 +91,8 @@ int lowered(int want, int best)
 #else
 
 // The best path at most want on a CPU whose best path is best: on x86-64
-// each path runs wherever the one above it does (and NEON, numbered above
-// them all, lowers to the best).
+// each path runs wherever the one above it does (and NEON and wasm,
+// numbered above them all, lower to the best).
 int lowered(int want, int best)
 {
    return want < simd_none ? simd_none : want < best ? want : best;
@@ -136,6 +143,19 @@ int detect_best()
 }
 
 #define KERNEL(path, name, ...) neon::name(__VA_ARGS__)
+#define KERNEL_BELOW_AVX512 KERNEL
+
+#elif defined(TUBEFX_HAVE_SIMD) && defined(__wasm_simd128__)
+
+// A module built with SIMD128 is one the engine has validated with its
+// opcodes, so the path is there wherever the module runs: no run-time check
+// (the page picks the build, plain or SIMD, when it loads).
+int detect_best()
+{
+   return simd_wasm;
+}
+
+#define KERNEL(path, name, ...) wasm::name(__VA_ARGS__)
 #define KERNEL_BELOW_AVX512 KERNEL
 
 #else
@@ -193,6 +213,8 @@ bool simd_of_family(int path)
 {
 #if defined(__aarch64__)
    return path == simd_none || path == simd_neon;
+#elif defined(__wasm__)
+   return path == simd_none || path == simd_wasm;
 #else
    return path >= simd_none && path <= simd_avx512;
 #endif

@@ -817,7 +817,7 @@ int line_kernel(const picture &p, const clip_rect &c, const float *xs, const flo
       else
          store_block16(t, u, pack_lanes16(r));
    };
-   const auto carry_form = [spread_mask](vec32 r) {
+   const auto carry_form = [=](vec32 r) {
       if constexpr (wide)
          return r;
       else

@@ -26,22 +26,33 @@ namespace tubefx {
 
 // ---- the paths ----------------------------------------------------------------
 // none, then each instruction set's in order of preference (x86-64: sse2,
-// avx2, avx512; aarch64: neon alone).  simd_path_count is one past the last.
-enum { simd_none = 0, simd_sse2 = 1, simd_avx2 = 2, simd_avx512 = 3, simd_neon = 4, simd_path_count = 5 };
+// avx2, avx512; aarch64: neon alone; WebAssembly: wasm, SIMD128, alone).
+// simd_path_count is one past the last.
+enum {
+   simd_none = 0,
+   simd_sse2 = 1,
+   simd_avx2 = 2,
+   simd_avx512 = 3,
+   simd_neon = 4,
+   simd_wasm = 5,
+   simd_path_count = 6
+};
 
 // A path's name, as TUBEFX_SIMD takes it and tubefx_simd_path() gives it:
-// "off", "sse2", "avx2", "avx512" or "neon"; "" for a number of no path.
-// The one list of the names.
+// "off", "sse2", "avx2", "avx512", "neon" or "wasm"; "" for a number of no
+// path.  The one list of the names.
 const char *simd_name(int path);
 
 // Whether a path is one of this CPU family's (x86-64: none, sse2, avx2,
-// avx512; aarch64: none, neon), whether or not this build and CPU run it.
+// avx512; aarch64: none, neon; WebAssembly: none, wasm), whether or not this
+// build and CPU run it.
 bool simd_of_family(int path);
 
 // The best path that this build has kernels for and the CPU and the OS run
 // (AVX2 and AVX-512 need the OS to save the wider registers; AVX-512 needs
-// its F, BW and VL parts; NEON is part of every aarch64 CPU); simd_none in a
-// build without kernels.  The CPU runs every path of its family up to it.
+// its F, BW and VL parts; NEON is part of every aarch64 CPU; wasm is chosen
+// when the module is built, as a module with SIMD128 loads only where the
+// engine runs it); simd_none in a build without kernels.  The CPU runs every path of its family up to it.
 int simd_best();
 
 // The path a TUBEFX_SIMD setting (nullptr when unset; a name of this family's
@@ -135,8 +146,8 @@ bool smear_rows32_simd(const picture &p, uint32_t s);
 // core_sample_wrap16 / 32 (p, xs[i], ys[i]) for i below the returned count, a
 // multiple of the vector's 32-bit lanes (the caller's scalar loop does those
 // from the count on): the pixels fetched with AVX2's gathers, lane by lane
-// on SSE2 and NEON.  0 for a 16-bit picture 1 pixel wide and for rows that do
-// not lie at one pitch or lie too far apart for 32-bit offsets.
+// on SSE2, NEON and wasm.  0 for a 16-bit picture 1 pixel wide and for rows
+// that do not lie at one pitch or lie too far apart for 32-bit offsets.
 int sample_row16_simd(const picture &p, const wrap_side &w, const wrap_side &h, const float *xs,
                       const float *ys, int n, uint16_t *out);
 int sample_row32_simd(const picture &p, const wrap_side &w, const wrap_side &h, const float *xs,

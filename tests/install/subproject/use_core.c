@@ -134,7 +134,7 @@ int main(void)
 
    path = tubefx_simd_path();
    if (!path || (strcmp(path, "avx512") != 0 && strcmp(path, "avx2") != 0 && strcmp(path, "sse2") != 0 &&
-                 strcmp(path, "neon") != 0 && strcmp(path, "off") != 0)) {
+                 strcmp(path, "neon") != 0 && strcmp(path, "wasm") != 0 && strcmp(path, "off") != 0)) {
       fprintf(stderr, "tubefx_simd_path() is %s\n", path ? path : "NULL");
       failures++;
    }

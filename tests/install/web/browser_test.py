@@ -1,11 +1,15 @@
 #!/usr/bin/python3
 """The web page (web/) in headless Chromium, driven through its DevTools
-protocol: every panel at fixed inputs must show, byte for byte, the pixels
-the native core gives for the same inputs (tubefx_web_reference, built from
-the same recipe.cpp); "clear" must give the bare texture; the console must
-stay free of errors; at common window widths the panels must fill the
-width with their pictures sharp at a whole-number scale; every slider must
-show its range; every panel must show a time per call within a second,
+protocol: Chromium must get the module's SIMD build, ?simd=0 (or a browser
+where SIMD does not validate) the plain one, which has no SIMD instruction,
+and the header must say which build and path run; in both builds every
+panel at fixed inputs must show, byte for byte, the pixels the native core
+gives for the same inputs (tubefx_web_reference, built from the same
+recipe.cpp), and the tube the native composer's frames; "clear" must give
+the bare texture; the console must stay free of errors; at common window
+widths the panels must fill the width with their pictures sharp at a
+whole-number scale; every slider must show its range; every panel must
+show a time per call within a second,
 from batches long enough for the clock's step (the browser's, and a 1 ms
 one); and without WebAssembly, or opened from disk, the page must say why
 it cannot run.  Screenshots of each panel and of the page at each width go
@@ -36,6 +40,11 @@ import zlib
 import websocket
 
 W, H = 320, 200
+# The path the SIMD build's core takes (tubefx_simd_path()): wasm, the
+# kernels on WebAssembly's SIMD instructions, in a tree that has them; the
+# plain loops, which the compiler vectorizes there, in one without.
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..')
+SIMD_PATH = 'wasm' if os.path.exists(os.path.join(SOURCE, 'src', 'effects', 'simd', 'kernels_wasm.cpp')) else 'off'
 
 
 # ---- the page's server and the browser ---------------------------------------
@@ -506,6 +515,25 @@ def tube_checks(browser, reference, texture, scratch, results):
     browser.evaluate('tubefx_test.stop()')
 
 
+def plain_tube_checks(browser, reference, texture, scratch, results):
+    """The tube's frames against the native composer's, on the plain build."""
+    hashes, frame_1000 = native_tube(reference, texture, scratch, 1000)
+    got = browser.evaluate('tubefx_test.tube_hashes(300)')
+    bad = [n for n in range(1, 301) if got[n - 1] != hashes[n]]
+    results.check('plain build: the tube\'s frames 1 to 300 equal the native composer\'s',
+                  '%d of 300 frames differ (%s)' % (len(bad), bad[:8]) if bad else '')
+    results.check('plain build: the tube\'s frame 1,000 equals the native composer\'s', first_difference(
+        widened(tube_frame_raw(browser, 1000), 16), widened(frame_1000, 16)))
+
+
+# Before the page's scripts: WebAssembly.validate says no to any module with
+# a SIMD instruction (opcode prefix 0xfd), as a browser without them does.
+NO_SIMD = '''(() => {
+    const validate = WebAssembly.validate;
+    WebAssembly.validate = (bytes) => !new Uint8Array(bytes.buffer || bytes).includes(0xfd) && validate(bytes);
+})();'''
+
+
 def tube_layout_check(browser):
     """'' when the tube's picture is at the largest whole-number scale, up to
     3, that its row holds, else why not."""
@@ -762,6 +790,49 @@ def message_check(browser, url, failed, words, forbidden=()):
     return ''
 
 
+def case_checks(browser, reference, texture, scratch, results, build):
+    """Every case against the native core, on the module's build named."""
+    for index, (panel, steps) in enumerate(CASES):
+        depth = 16 if panel.endswith('16') else 32
+        label = '%s %s' % (panel, ' '.join(
+            '%s=%s' % (s[1], s[2]) if s[0] == 'set' else s[1] + '-button' if s[0] == 'button' else s[0]
+            for s in steps if s[0] != 'frame'))
+        frames = sum(1 for s in steps if s[0] == 'frame')
+        if frames:
+            label += ' frames=%d' % frames
+        try:
+            why = run_case(browser, reference, texture, scratch, index, panel, steps, depth)
+        except RuntimeError as e:
+            why = str(e)
+        results.check('%s build: %s equals the native core' % (build, label), why)
+
+
+# The module's two builds: the script the page loads, whether it is the SIMD
+# build, and the words the page's header says of it.
+SIMD_BUILD = ('tubefx_web_simd.js', True, 'WebAssembly SIMD128 (path %s)' % SIMD_PATH)
+PLAIN_BUILD = ('tubefx_web.js', False, 'plain WebAssembly (path off)')
+
+
+def build_check(browser, want):
+    """'' when the page runs the build `want` (SIMD_BUILD or PLAIN_BUILD) and
+    its header says so, else why not."""
+    got = browser.evaluate('[tubefx_test.build, document.getElementById("status").textContent]')
+    script, simd, words = want
+    path = words.split('path ')[1].rstrip(')')
+    if got[0]['script'] != script or got[0]['simd'] != simd or got[0]['path'] != path or words not in got[1]:
+        return 'it runs %s; its header says %r' % (got[0], got[1])
+    return ''
+
+
+def simd_instructions(wasm):
+    """The number of SIMD instructions (v128 and its lane shapes) in a
+    module, from binaryen's wasm-dis; None without wasm-dis."""
+    if not shutil.which('wasm-dis'):
+        return None
+    text = subprocess.run(['wasm-dis', wasm], check=True, capture_output=True, text=True).stdout
+    return sum(text.count(w) for w in ('v128.', 'i8x16.', 'i16x8.', 'i32x4.', 'i64x2.', 'f32x4.', 'f64x2.'))
+
+
 def run_tests(build, reference, texture, page_url, profile, scratch):
     results = Results()
     shots = os.path.join(build, 'screenshots')
@@ -770,8 +841,18 @@ def run_tests(build, reference, texture, page_url, profile, scratch):
     texture_png = os.path.join(build, 'page', 'XMetal.png')
     browser = Browser(profile, 1440, 1000)
     try:
+        # The builds: the plain one without a SIMD instruction, so that it
+        # loads in any browser with WebAssembly; the SIMD one with them.
+        page_dir = os.path.join(build, 'page')
+        plain = simd_instructions(os.path.join(page_dir, 'tubefx_web.wasm'))
+        if plain is not None:
+            results.check('the plain build has no SIMD instruction', '' if plain == 0 else 'it has %d' % plain)
+            simd = simd_instructions(os.path.join(page_dir, 'tubefx_web_simd.wasm'))
+            results.check('the SIMD build has SIMD instructions', '' if simd > 0 else 'it has none')
+
         if not start_page(browser, page_url, results, 'the page starts'):
             return results
+        results.check('Chromium gets the SIMD build, and the header says so', build_check(browser, SIMD_BUILD))
 
         panels = browser.evaluate('tubefx_test.panels()')
         want_panels = sorted(set(c[0] for c in CASES))
@@ -796,19 +877,7 @@ def run_tests(build, reference, texture, page_url, profile, scratch):
         tube_checks(browser, reference, texture, scratch, results)
         browser.evaluate('tubefx_test.stop()')
 
-        for index, (panel, steps) in enumerate(CASES):
-            depth = 16 if panel.endswith('16') else 32
-            label = '%s %s' % (panel, ' '.join(
-                '%s=%s' % (s[1], s[2]) if s[0] == 'set' else s[1] + '-button' if s[0] == 'button' else s[0]
-                for s in steps if s[0] != 'frame'))
-            frames = sum(1 for s in steps if s[0] == 'frame')
-            if frames:
-                label += ' frames=%d' % frames
-            try:
-                why = run_case(browser, reference, texture, scratch, index, panel, steps, depth)
-            except RuntimeError as e:
-                why = str(e)
-            results.check('%s equals the native core' % label, why)
+        case_checks(browser, reference, texture, scratch, results, 'SIMD')
         for panel in ('splat16', 'splat32', 'line16', 'line32'):
             results.check('%s: "clear" gives the bare texture' % panel, clear_check(browser, panel, texture_png))
 
@@ -855,6 +924,30 @@ def run_tests(build, reference, texture, page_url, profile, scratch):
 
         errors = console_errors(browser.events)
         results.check('the console shows no errors', '; '.join(errors))
+
+        # The plain build, asked for with ?simd=0: its pixels too, and the
+        # tube's.
+        browser.events.clear()
+        if start_page(browser, page_url + '?simd=0', results, 'the page starts with ?simd=0'):
+            results.check('with ?simd=0 the page runs the plain build, and the header says so',
+                          build_check(browser, PLAIN_BUILD))
+            browser.evaluate('tubefx_test.stop()')
+            case_checks(browser, reference, texture, scratch, results, 'plain')
+            plain_tube_checks(browser, reference, texture, scratch, results)
+        results.check('with ?simd=0 the console shows no errors', '; '.join(console_errors(browser.events)))
+
+        # A browser without WebAssembly SIMD, as far as the page can tell:
+        # the plain build, and the header says why.
+        browser.events.clear()
+        script = browser.call('Page.addScriptToEvaluateOnNewDocument', source=NO_SIMD)
+        if start_page(browser, page_url, results, 'the page starts where WebAssembly SIMD does not validate'):
+            results.check('where WebAssembly SIMD does not validate the page runs the plain build, and says why',
+                          build_check(browser, PLAIN_BUILD) or (
+                              '' if 'no WebAssembly SIMD' in browser.evaluate(
+                                  'document.getElementById("status").textContent') else 'it does not say why'))
+        browser.call('Page.removeScriptToEvaluateOnNewDocument', identifier=script['identifier'])
+        results.check('where WebAssembly SIMD does not validate the console shows no errors',
+                      '; '.join(console_errors(browser.events)))
 
         # With a clock of 1 ms steps (as Firefox's where the page is not
         # cross-origin isolated): a first time within a second still, and
@@ -964,6 +1057,7 @@ def main():
     reference = os.path.join(build, 'native', 'tubefx_web_reference')
     texture = os.path.join(build, 'native', 'XMetal.pcx')
     for path in (os.path.join(page, 'index.html'), os.path.join(page, 'tubefx_web.wasm'),
+                 os.path.join(page, 'tubefx_web_simd.wasm'),
                  os.path.join(page, 'XMetal.png'), reference, texture):
         if not os.path.exists(path):
             print('%s is missing: build the preset web first (cmake --workflow --preset web)' % path)

@@ -109,12 +109,14 @@ typedef struct tubefx_rect {
  * library that runs, which may be newer than the header's). */
 TUBEFX_API const char *tubefx_version(void);
 
-/* The SIMD path in force: "avx512", "avx2", "sse2", "neon" or "off" (the
- * plain loops).  The best one the CPU runs, or a TUBEFX_SIMD in the
- * environment that names a path of the CPU's family (x86-64: off, sse2,
- * avx2, avx512; aarch64: off, neon), in any case, gives that path, or the
- * best below it that the CPU runs (another value gives the default, with a
- * line on stderr).  Chosen once, at the first call of any routine, safely
+/* The SIMD path in force: "avx512", "avx2", "sse2", "neon", "wasm" or
+ * "off" (the plain loops).  The best one the CPU runs, or a TUBEFX_SIMD in
+ * the environment that names a path of the CPU's family (x86-64: off,
+ * sse2, avx2, avx512; aarch64: off, neon; WebAssembly: off, wasm), in any
+ * case, gives that path, or the best below it that the CPU runs (another
+ * value gives the default, with a line on stderr).  On WebAssembly the path
+ * is the module's: wasm in a build with SIMD128 (which loads only where the
+ * engine has it), off in the plain one.  Chosen once, at the first call of any routine, safely
  * when that comes from several threads at once.  Each routine takes this
  * path or one below it (tubefx_simd_path_of); every path gives the same
  * pixels. */
@@ -126,8 +128,8 @@ TUBEFX_API const char *tubefx_simd_path(void);
  * without "tubefx_" takes the same path).  Where TUBEFX_SIMD is unset, each
  * routine takes the path that measures fastest for it on the CPU: on a CPU
  * with avx512, avx2 for the smears, the splats and the lines and avx512 for
- * the rest, elsewhere (avx2, sse2, neon, off) tubefx_simd_path() for every
- * routine.  TUBEFX_SIMD=<path> (avx512 too) puts every routine on that
+ * the rest, elsewhere (avx2, sse2, neon, wasm, off) tubefx_simd_path() for
+ * every routine.  TUBEFX_SIMD=<path> (avx512 too) puts every routine on that
  * path, lowered to what the CPU runs, but for the splats and the lines,
  * which have no avx512 body and take avx2's.  The triangles, whose only
  * vector bodies are avx2 ones, take avx2 where the path is avx2 or avx512
