@@ -311,12 +311,14 @@ inline __m512i cmpeq32(__m512i a, __m512i b)
 {
    return _mm512_maskz_mov_epi32(_mm512_cmpeq_epi32_mask(a, b), _mm512_set1_epi32(-1));
 }
-inline __m512i cmpgt32(__m512i a, __m512i b)
+// (cmpgt32 and permute4_32 serve the line kernels, which this path leaves
+// to AVX2's, as it does the splats.)
+[[maybe_unused]] inline __m512i cmpgt32(__m512i a, __m512i b)
 {
    return _mm512_maskz_mov_epi32(_mm512_cmpgt_epi32_mask(a, b), _mm512_set1_epi32(-1));
 }
 // Within each 128-bit quarter (vpermilps), by the low two bits of each index.
-inline __m512i permute4_32(__m512i v, __m512i idx)
+[[maybe_unused]] inline __m512i permute4_32(__m512i v, __m512i idx)
 {
    return _mm512_castps_si512(_mm512_permutevar_ps(_mm512_castsi512_ps(v), idx));
 }
