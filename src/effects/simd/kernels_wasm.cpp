@@ -69,8 +69,9 @@ inline v128_t mullo16(v128_t a, v128_t b)
 // SIMD128 has no high-half multiply: the signed 32-bit products of the low
 // and the high four lanes, and their high halves, the odd 16-bit elements
 // (little-endian lanes), put back in lane order.  (Its q15mulr rounds the
-// doubled product, where this needs it floored.)
-inline v128_t mulhi16(v128_t a, v128_t b)
+// doubled product, where this needs it floored.)  The kernels do without it
+// here (mulhi16_native, above), but name it in code they leave out.
+[[maybe_unused]] inline v128_t mulhi16(v128_t a, v128_t b)
 {
    const v128_t lo = wasm_i32x4_extmul_low_i16x8(a, b), hi = wasm_i32x4_extmul_high_i16x8(a, b);
    return wasm_i16x8_shuffle(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
