@@ -468,14 +468,16 @@ int fade_row32(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint3
 
 namespace {
 
-// (An instruction-set file may set the count, #define SIMD_SMEAR_GROUPS 3,
-// as the wasm one does: without a prefetch there, fewer rows in flight
-// measure faster on a picture that misses the caches.)
-#ifdef SIMD_SMEAR_GROUPS
-constexpr int smear_groups = SIMD_SMEAR_GROUPS;
+// (An instruction-set file may set the 16-bit smear's count, #define
+// SIMD_SMEAR_GROUPS16 3, as the wasm one does: without a prefetch there,
+// fewer rows in flight measure faster on a picture that misses the caches.)
+#ifdef SIMD_SMEAR_GROUPS16
+constexpr int smear_groups16 = SIMD_SMEAR_GROUPS16;
 #else
-constexpr int smear_groups = 4;
+constexpr int smear_groups16 = 4;
 #endif
+template <class T>
+constexpr int smear_groups = sizeof(T) == 2 ? smear_groups16 : 4;
 constexpr int smear_ahead = 128;
 
 // The steps of a block: each group's columns from skip on smeared, left
@@ -559,10 +561,10 @@ int smear_kernel(const picture &p, const Steps &steps)
       return 0;
    int y = 0;
    while (h - y > 2 * lanes) {
-      smear_pass<smear_groups, lanes, vec, T>(p, y, steps);
-      if (h - y <= smear_groups * lanes)
+      smear_pass<smear_groups<T>, lanes, vec, T>(p, y, steps);
+      if (h - y <= smear_groups<T> * lanes)
          return h;
-      y += smear_groups * lanes;
+      y += smear_groups<T> * lanes;
    }
    if (y < h)
       smear_pass<2, lanes, vec, T>(p, y, steps);
