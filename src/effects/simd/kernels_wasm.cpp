@@ -385,7 +385,7 @@ inline void transpose32(v128_t *v)
 // Three groups of rows in flight in the 16-bit smear, not four:
 // __builtin_prefetch does nothing here, and at 3840x2160 three groups took
 // 0.72x the time of four in Chromium (two: as fast at 4K, 1.1x the time at
-// the smaller sizes).  The 32-bit smear keeps four: three took 1.07 to 1.10x
+// the smaller sizes).  The 32-bit smear keeps four: three took 1.06 to 1.10x
 // the time at every size.
 #define SIMD_SMEAR_GROUPS16 3
 #include "simd/kernels_tpl.h"
