@@ -8,7 +8,8 @@
 # and bench_effects (BUILD_DIR, build-bench by default), then runs
 # tools/bench_web.py: each session bench_effects once, then each build in
 # the browser, batches of 50 ms or more a figure.  CORE picks the core (the
-# idlest by default); SIZES the sizes (320x200,1920x1080,3840x2160).
+# idlest by default); SIZES the sizes (320x200,1920x1080,3840x2160);
+# ROUTINES the routines (all by default, e.g. ROUTINES=mix16,tint16).
 # About 3 minutes a session.
 set -euo pipefail
 sessions=${1:-3}
@@ -28,5 +29,6 @@ cmake --build "$build" -j "$jobs" --target bench_effects >/dev/null
 args=(build-web "$build/bench/bench_effects" --sessions "$sessions")
 [ -n "${CORE:-}" ] && args+=(--cpu "$CORE")
 [ -n "${SIZES:-}" ] && args+=(--sizes "$SIZES")
+[ -n "${ROUTINES:-}" ] && args+=(--routines "$ROUTINES")
 # Debian's python3 (python3-websocket is installed for it).
 exec /usr/bin/python3 tools/bench_web.py "${args[@]}"

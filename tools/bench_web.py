@@ -4,7 +4,7 @@ natively, on one core of this machine, in one run (scripts/bench_web.sh
 builds what it needs and calls this).
 
     bench_web.py BUILD_WEB BENCH_EFFECTS [--sessions N] [--cpu N] [--batch-ms MS]
-                 [--sizes 320x200,1920x1080,3840x2160]
+                 [--sizes 320x200,1920x1080,3840x2160] [--routines mix16,tint16,...]
 
 BUILD_WEB is the preset web's build (its bench/ holds bench_web.html and
 the modules of bench/bench_web.cpp, plain and SIMD); BENCH_EFFECTS the
@@ -15,7 +15,8 @@ same core with the plain build and with the SIMD build (in turn, their order
 swapped every session): each routine's calls in batches of at least
 --batch-ms milliseconds, far beyond the browser's clock step, the median of
 5 batches.  A figure is the median of the sessions'; the ratio's range is
-the lowest and highest of the sessions' own ratios.
+the lowest and highest of the sessions' own ratios.  --routines times only
+the routines named (all by default).
 """
 
 import argparse
@@ -40,11 +41,11 @@ def median(values):
     return values[len(values) // 2]
 
 
-def native_session(bench, cpu, sizes, scratch):
+def native_session(bench, cpu, sizes, routines, scratch):
     """{(routine, size, path): µs}: one run of bench_effects."""
     out = os.path.join(scratch, 'native.json')
     # (Google Benchmark's regular expressions take no escaped brackets.)
-    pattern = '^tubefx.(%s).:(%s)/(%s)$' % ('|'.join(NATIVE_PATHS), '|'.join(ROUTINES), '|'.join(sizes))
+    pattern = '^tubefx.(%s).:(%s)/(%s)$' % ('|'.join(NATIVE_PATHS), '|'.join(routines), '|'.join(sizes))
     subprocess.run(['taskset', '-c', str(cpu), bench, '--benchmark_filter=' + pattern,
                     '--benchmark_repetitions=7', '--benchmark_min_time=0.05',
                     '--benchmark_enable_random_interleaving=true', '--benchmark_display_aggregates_only=true',
@@ -63,7 +64,7 @@ def native_session(bench, cpu, sizes, scratch):
     return figures
 
 
-def browser_session(browser, url, simd, sizes, batch_ms):
+def browser_session(browser, url, simd, sizes, routines, batch_ms):
     """{(routine, size): µs} of one build in the page, and its path."""
     browser.call('Page.navigate', url=url + '?simd=' + simd)
     if browser.wait_for('window.bench_page && (bench_page.ready || bench_page.failed)', 60) is not True:
@@ -72,7 +73,7 @@ def browser_session(browser, url, simd, sizes, batch_ms):
     figures = {}
     for size in sizes:
         w, h = map(int, size.split('x'))
-        for routine in ROUTINES:
+        for routine in routines:
             got = browser.evaluate('bench_page.time(%s, %d, %d, %g, 5)' % (json.dumps(routine), w, h, batch_ms))
             if got is None:
                 continue
@@ -90,8 +91,13 @@ def main():
     parser.add_argument('--cpu', type=int, help='the core for everything (default: the idlest)')
     parser.add_argument('--batch-ms', type=float, default=50.0)
     parser.add_argument('--sizes', default='320x200,1920x1080,3840x2160')
+    parser.add_argument('--routines', default=','.join(ROUTINES))
     args = parser.parse_args()
     sizes = args.sizes.split(',')
+    routines = args.routines.split(',')
+    unknown = [r for r in routines if r not in ROUTINES]
+    if unknown:
+        sys.exit('bench_web.py: no routine %s (the routines: %s)' % (', '.join(unknown), ', '.join(ROUTINES)))
     cpu = args.cpu if args.cpu is not None else browser_test.idlest_cpu()
     bench_dir = os.path.join(os.path.abspath(args.build_web), 'bench')
     for f in ('bench_web.html', 'bench_web.wasm', 'bench_web_simd.wasm'):
@@ -109,10 +115,10 @@ def main():
         for session in range(args.sessions):
             print('bench_web.py: session %d of %d on core %d' % (session + 1, args.sessions, cpu),
                   file=sys.stderr, flush=True)
-            for key, us in native_session(args.bench_effects, cpu, sizes, scratch).items():
+            for key, us in native_session(args.bench_effects, cpu, sizes, routines, scratch).items():
                 native.setdefault(key, []).append(us)
             for build, simd in (BUILDS if session % 2 == 0 else BUILDS[::-1]):
-                figures, page = browser_session(browser, url, simd, sizes, args.batch_ms)
+                figures, page = browser_session(browser, url, simd, sizes, routines, args.batch_ms)
                 paths[build] = page['path']
                 step = page['step']
                 for (routine, size), us in figures.items():
@@ -133,7 +139,7 @@ def main():
         return '%.2f' % us if us < 10 else '%.1f' % us if us < 100 else '%.0f' % us
 
     for size in sizes:
-        for routine in ROUTINES:
+        for routine in routines:
             if (routine, size, 'simd') not in web:
                 continue
             n = {p: native.get((routine, size, p)) for p in NATIVE_PATHS}

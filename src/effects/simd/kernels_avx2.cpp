@@ -15,6 +15,9 @@ using vec32 = __m256i;
 using vecf = __m256;
 constexpr int lanes16 = 16, lanes32 = 8;
 constexpr bool mul32_native = true;
+// mulhi16 is one instruction (vpmulhw).
+constexpr bool mulhi16_native = true;
+constexpr bool unroll_rows = false;
 
 inline __m256i load16(const uint16_t *p)
 {
@@ -96,6 +99,11 @@ inline __m256i cmpgt16(__m256i a, __m256i b)
 inline __m256i cmple16u(__m256i a, __m256i b)
 {
    return _mm256_cmpeq_epi16(_mm256_subs_epu16(a, b), _mm256_setzero_si256());
+}
+// The compiler keeps constants in registers across a loop here.
+inline __m256i pin16(__m256i v)
+{
+   return v;
 }
 inline __m256i opaque16(__m256i v)
 {

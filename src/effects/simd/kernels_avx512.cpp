@@ -154,6 +154,9 @@ using vec32 = __m512i;
 using vecf = __m512;
 constexpr int lanes16 = 32, lanes32 = 16;
 constexpr bool mul32_native = true;
+// mulhi16 is one instruction (vpmulhw).
+constexpr bool mulhi16_native = true;
+constexpr bool unroll_rows = false;
 
 inline __m512i load16(const uint16_t *p)
 {
@@ -238,6 +241,11 @@ inline __m512i cmpgt16(__m512i a, __m512i b)
 inline __m512i cmple16u(__m512i a, __m512i b)
 {
    return _mm512_movm_epi16(_mm512_cmple_epu16_mask(a, b));
+}
+// The compiler keeps constants in registers across a loop here.
+inline __m512i pin16(__m512i v)
+{
+   return v;
 }
 inline __m512i opaque16(__m512i v)
 {

@@ -18,6 +18,9 @@ using vec32 = uint32x4_t;
 using vecf = float32x4_t;
 constexpr int lanes16 = 8, lanes32 = 4;
 constexpr bool mul32_native = true;
+// mulhi16 is one multiply (vqdmulhq_s16 on b / 2).
+constexpr bool mulhi16_native = true;
+constexpr bool unroll_rows = false;
 
 inline uint16x8_t load16(const uint16_t *p)
 {
@@ -103,6 +106,11 @@ inline uint16x8_t cmpgt16(uint16x8_t a, uint16x8_t b)
 inline uint16x8_t cmple16u(uint16x8_t a, uint16x8_t b)
 {
    return vcleq_u16(a, b);
+}
+// The compiler keeps constants in registers across a loop here.
+inline uint16x8_t pin16(uint16x8_t v)
+{
+   return v;
 }
 inline uint16x8_t opaque16(uint16x8_t v)
 {

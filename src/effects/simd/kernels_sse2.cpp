@@ -16,6 +16,9 @@ constexpr int lanes16 = 8, lanes32 = 4;
 // mullo32 takes three 16-bit operations and a shift here (SSE2 has no
 // 32-bit multiply), so the 32-bit blend works on 16-bit products.
 constexpr bool mul32_native = false;
+// mulhi16 is one instruction (pmulhw).
+constexpr bool mulhi16_native = true;
+constexpr bool unroll_rows = false;
 
 inline __m128i load16(const uint16_t *p)
 {
@@ -99,6 +102,11 @@ inline __m128i cmpgt16(__m128i a, __m128i b)
 inline __m128i cmple16u(__m128i a, __m128i b)
 {
    return _mm_cmpeq_epi16(_mm_subs_epu16(a, b), _mm_setzero_si128());
+}
+// The compiler keeps constants in registers across a loop here.
+inline __m128i pin16(__m128i v)
+{
+   return v;
 }
 inline __m128i opaque16(__m128i v)
 {

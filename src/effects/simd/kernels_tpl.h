@@ -28,6 +28,10 @@
 //   lanes16, lanes32      constexpr int: the lane counts, lanes16 = 2 * lanes32
 //   mul32_native          constexpr bool: mullo32 is one instruction (else
 //                         the 32-bit blend works on 16-bit products)
+//   mulhi16_native        constexpr bool: mulhi16 is one instruction (else
+//                         the 16-bit blend makes green with mullo16 alone)
+//   unroll_rows           constexpr bool: a row loop's own steps (its count,
+//                         its test) cost enough to take two vectors a step
 //   vecf                  a vector of lanes32 float lanes
 // Memory, unaligned:
 //   load16(const uint16_t *p), load32(const uint32_t *p)
@@ -51,6 +55,10 @@
 //   cmple16u(a, b)        0xFFFF where a <= b unsigned, else 0
 //   opaque16(a)           a, through a barrier the compiler cannot see
 //                         through (a weight it must not treat as a constant)
+//   pin16(a)              a; where the compiler would rebuild a constant at
+//                         every use in a loop, or rewrite an expression into
+//                         one that needs another constant, a through such a
+//                         barrier (else a itself)
 //   sll16<k>(a), srl16<k>(a), sra16<k>(a)
 //                         shift by the constant k (1..15): left, logical
 //                         right, arithmetic right
@@ -168,22 +176,45 @@ inline vec32 trunc_shift32(vec32 p)
    return sra32<k>(add32(p, srl32<32 - k>(sra32<31>(p))));
 }
 
-// blend16 of lanes16 pixels; s the scaled weights (0..32) per lane, s6 = s << 6.
-inline vec16 blend_lanes16(vec16 a, vec16 b, vec16 s, vec16 s6)
+// The masks of blend_lanes16: the channels, and all but the low 5 bits.
+struct blend_masks16 {
+   vec16 red, green, blue, high11;
+};
+inline blend_masks16 blend_masks()
 {
-   const vec16 m_red = set1_16(0xF800), m_green = set1_16(0x07E0), m_blue = set1_16(0x001F);
+   return {set1_16(0xF800), set1_16(0x07E0), set1_16(0x001F), set1_16(0xFFE0)};
+}
+
+// blend16 of lanes16 pixels; s the scaled weights (0..32) per lane, s6 = s << 6.
+inline vec16 blend_lanes16(vec16 a, vec16 b, vec16 s, vec16 s6, blend_masks16 m = blend_masks())
+{
+   const vec16 m_red = m.red, m_green = m.green, m_blue = m.blue;
    // Channel differences: red and blue as plain numbers, green times 32.
    const vec16 dr = sub16(srl16<11>(b), srl16<11>(a));
    const vec16 dg32 = sub16(and16(b, m_green), and16(a, m_green));
    const vec16 db = sub16(and16(b, m_blue), and16(a, m_blue));
    // floor(dr * s / 32) << 11: bits 5-9 of dr * s moved to 11-15.
    const vec16 red = and16(mullo16(dr, s6), m_red);
-   // floor(dg * s / 32) << 5: the high half of dg * 32 * s * 64.
-   const vec16 green = sll16<5>(mulhi16(dg32, s6));
+   // floor(dg * s / 32) << 5.
+   vec16 green, dgs;
+   if constexpr (mulhi16_native) {
+      // The high half of dg * 32 * s * 64.
+      green = sll16<5>(mulhi16(dg32, s6));
+   } else {
+      // dg * s itself fits a lane (|dg| <= 63, s <= 32: |dg * s| <= 2016),
+      // and dg32 is a multiple of 32, so the arithmetic shift gives dg
+      // exactly; floor(x / 32) << 5 is x with its low 5 bits cleared.
+      dgs = mullo16(sra16<5>(dg32), s);
+      green = and16(dgs, m.high11);
+   }
    // The sign of the wrapped spread product: bit 15 of
    // dg * 32 * s + dr - (db < 0).
    const vec16 low = add16(dr, sra16<15>(db));
-   const vec16 sign = add16(mullo16(dg32, s), low);
+   vec16 sign;
+   if constexpr (mulhi16_native)
+      sign = add16(mullo16(dg32, s), low);
+   else
+      sign = add16(sll16<5>(dgs), low);
    const vec16 up = and16(sra16<15>(sign), m_blue);
    const vec16 blue = sra16<5>(add16(mullo16(db, s), up));
    return add16(add16(a, red), add16(green, blue));
@@ -384,16 +415,25 @@ int fade_row16(const uint16_t *a, const uint16_t *b, uint16_t *out, int n, uint3
    vec32 v_lo, v_hi;
    ramp32_pair(v, step, v_lo, v_hi);
    const vec32 inc = set1_32(uint32_t{lanes16} * step);
-   const vec16 top = set1_16(31);
-   int x = 0;
-   for (; n - x >= lanes16; x += lanes16) {
+   // The constants made once, before the loop (the blue mask is 31 too).
+   const vec16 top = pin16(set1_16(31));
+   const blend_masks16 m = {pin16(set1_16(0xF800)), pin16(set1_16(0x07E0)), top, pin16(set1_16(0xFFE0))};
+   const auto one = [&](int x) {
       // Whole weights 0..31, scaled: 31 becomes 32.
       const vec16 w = narrow_high16(v_lo, v_hi);
-      const vec16 vs = sub16(w, cmpeq16(w, top));
-      store16(out + x, blend_lanes16(load16(a + x), load16(b + x), vs, sll16<6>(vs)));
+      const vec16 vs = sub16(w, pin16(cmpeq16(w, top)));
+      store16(out + x, blend_lanes16(load16(a + x), load16(b + x), vs, sll16<6>(vs), m));
       v_lo = add32(v_lo, inc);
       v_hi = add32(v_hi, inc);
-   }
+   };
+   int x = 0;
+   if constexpr (unroll_rows)
+      for (; n - x >= 2 * lanes16; x += 2 * lanes16) {
+         one(x);
+         one(x + lanes16);
+      }
+   for (; n - x >= lanes16; x += lanes16)
+      one(x);
    return x;
 }
 
@@ -428,7 +468,16 @@ int fade_row32(const uint32_t *a, const uint32_t *b, uint32_t *out, int n, uint3
 
 namespace {
 
-constexpr int smear_groups = 4;
+// (An instruction-set file may set the 16-bit smear's count, #define
+// SIMD_SMEAR_GROUPS16 3, as the wasm one does: without a prefetch there,
+// fewer rows in flight measure faster on a picture that misses the caches.)
+#ifdef SIMD_SMEAR_GROUPS16
+constexpr int smear_groups16 = SIMD_SMEAR_GROUPS16;
+#else
+constexpr int smear_groups16 = 4;
+#endif
+template <class T>
+constexpr int smear_groups = sizeof(T) == 2 ? smear_groups16 : 4;
 constexpr int smear_ahead = 128;
 
 // The steps of a block: each group's columns from skip on smeared, left
@@ -512,10 +561,10 @@ int smear_kernel(const picture &p, const Steps &steps)
       return 0;
    int y = 0;
    while (h - y > 2 * lanes) {
-      smear_pass<smear_groups, lanes, vec, T>(p, y, steps);
-      if (h - y <= smear_groups * lanes)
+      smear_pass<smear_groups<T>, lanes, vec, T>(p, y, steps);
+      if (h - y <= smear_groups<T> * lanes)
          return h;
-      y += smear_groups * lanes;
+      y += smear_groups<T> * lanes;
    }
    if (y < h)
       smear_pass<2, lanes, vec, T>(p, y, steps);

@@ -20,6 +20,13 @@ using vecf = v128_t;
 constexpr int lanes16 = 8, lanes32 = 4;
 // i32x4.mul is one instruction (one on the x86 and ARM engines under it too).
 constexpr bool mul32_native = true;
+// mulhi16 is three instructions here (below), each of the extending
+// multiplies several on the engines under it.
+constexpr bool mulhi16_native = false;
+// The engine checks for interrupts at every step of a loop, besides its
+// count and test: the 16-bit fade takes two vectors a step (measured 0.85x
+// the time in Chromium).
+constexpr bool unroll_rows = true;
 
 inline v128_t load16(const uint16_t *p)
 {
@@ -62,8 +69,9 @@ inline v128_t mullo16(v128_t a, v128_t b)
 // SIMD128 has no high-half multiply: the signed 32-bit products of the low
 // and the high four lanes, and their high halves, the odd 16-bit elements
 // (little-endian lanes), put back in lane order.  (Its q15mulr rounds the
-// doubled product, where this needs it floored.)
-inline v128_t mulhi16(v128_t a, v128_t b)
+// doubled product, where this needs it floored.)  The kernels do without it
+// here (mulhi16_native, above), but name it in code they leave out.
+[[maybe_unused]] inline v128_t mulhi16(v128_t a, v128_t b)
 {
    const v128_t lo = wasm_i32x4_extmul_low_i16x8(a, b), hi = wasm_i32x4_extmul_high_i16x8(a, b);
    return wasm_i16x8_shuffle(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
@@ -113,6 +121,13 @@ inline v128_t opaque16(v128_t v)
 {
    asm volatile("" : "+r"(v));
    return v;
+}
+
+// LLVM rebuilds a v128.const at its uses, in a loop at every step, and the
+// engine makes each from immediates; a barrier keeps it in a local.
+inline v128_t pin16(v128_t v)
+{
+   return opaque16(v);
 }
 
 inline v128_t as16(v128_t v)
@@ -367,4 +382,10 @@ inline void transpose32(v128_t *v)
 
 // The kernels, in tubefx::wasm.
 #define SIMD_ISA wasm
+// Three groups of rows in flight in the 16-bit smear, not four:
+// __builtin_prefetch does nothing here, and at 3840x2160 three groups took
+// 0.72x the time of four in Chromium (two: as fast at 4K, 1.1x the time at
+// the smaller sizes).  The 32-bit smear keeps four: three took 1.06 to 1.10x
+// the time at every size.
+#define SIMD_SMEAR_GROUPS16 3
 #include "simd/kernels_tpl.h"
