@@ -117,37 +117,35 @@ inline __m256i lit32x8(__m256i p, __m256i c, __m256i y)
    return _mm256_or_si256(rb, g);
 }
 
-template <bool Lit>
-int affine16(uint16_t *d, int n, const affine_start &s, const packed_texture &t, uint32_t light)
+// The light colour in each lane: 16-bit pixels spread (green above red and
+// blue), 32-bit as they are.
+template <class T>
+inline __m256i light_lanes(uint32_t light)
 {
-   if (Lit && !levels_in_range(s, n))
-      return 0;
-   __m256i u = lanes_of(s.u, s.du), v = lanes_of(s.v, s.dv), c = lanes_of(s.c, s.dc);
-   const __m256i u_step = _mm256_set1_epi32(static_cast<int>(s.du * 8));
-   const __m256i v_step = _mm256_set1_epi32(static_cast<int>(s.dv * 8));
-   const __m256i c_step = _mm256_set1_epi32(static_cast<int>(s.dc * 8));
-   const __m128i v_shift = _mm_cvtsi32_si128(16 - t.row_shift);
-   const __m256i v_mask = _mm256_set1_epi32(static_cast<int>(t.vmask << t.row_shift));
-   const __m256i u_mask = _mm256_set1_epi32(static_cast<int>(t.umask));
    const uint32_t l = light & 0xFFFF;
-   const __m256i y = _mm256_set1_epi32(static_cast<int>((l | l << 16) & 0x07E0F81Fu));
-   const uint16_t *texels = static_cast<const uint16_t *>(t.base);
-   int done = 0;
-   for (; done + 8 <= n; done += 8) {
-      __m128i px = fetch16(texels, texel_index(u, v, v_shift, v_mask, u_mask));
-      if constexpr (Lit) {
-         px = narrow16(lit16x8(_mm256_cvtepu16_epi32(px), c, y));
-         c = _mm256_add_epi32(c, c_step);
-      }
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(d + done), px);
-      u = _mm256_add_epi32(u, u_step);
-      v = _mm256_add_epi32(v, v_step);
-   }
-   return done;
+   return _mm256_set1_epi32(static_cast<int>(sizeof(T) == 2 ? (l | l << 16) & 0x07E0F81Fu : light));
 }
 
-template <bool Lit>
-int affine32(uint32_t *d, int n, const affine_start &s, const packed_texture &t, uint32_t light)
+// Eight pixels at d: the texels at indices i, lit by levels c toward y where
+// Lit.
+template <class T, bool Lit>
+inline void put_texels(T *d, const T *texels, __m256i i, __m256i c, __m256i y)
+{
+   if constexpr (sizeof(T) == 2) {
+      __m128i px = fetch16(texels, i);
+      if constexpr (Lit)
+         px = narrow16(lit16x8(_mm256_cvtepu16_epi32(px), c, y));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(d), px);
+   } else {
+      __m256i px = fetch32(texels, i);
+      if constexpr (Lit)
+         px = lit32x8(px, c, y);
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), px);
+   }
+}
+
+template <class T, bool Lit>
+int affine(T *d, int n, const affine_start &s, const packed_texture &t, uint32_t light)
 {
    if (Lit && !levels_in_range(s, n))
       return 0;
@@ -158,16 +156,13 @@ int affine32(uint32_t *d, int n, const affine_start &s, const packed_texture &t,
    const __m128i v_shift = _mm_cvtsi32_si128(16 - t.row_shift);
    const __m256i v_mask = _mm256_set1_epi32(static_cast<int>(t.vmask << t.row_shift));
    const __m256i u_mask = _mm256_set1_epi32(static_cast<int>(t.umask));
-   const __m256i y = _mm256_set1_epi32(static_cast<int>(light));
-   const uint32_t *texels = static_cast<const uint32_t *>(t.base);
+   const __m256i y = light_lanes<T>(light);
+   const T *texels = static_cast<const T *>(t.base);
    int done = 0;
    for (; done + 8 <= n; done += 8) {
-      __m256i p = fetch32(texels, texel_index(u, v, v_shift, v_mask, u_mask));
-      if constexpr (Lit) {
-         p = lit32x8(p, c, y);
+      put_texels<T, Lit>(d + done, texels, texel_index(u, v, v_shift, v_mask, u_mask), c, y);
+      if constexpr (Lit)
          c = _mm256_add_epi32(c, c_step);
-      }
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + done), p);
       u = _mm256_add_epi32(u, u_step);
       v = _mm256_add_epi32(v, v_step);
    }
@@ -183,8 +178,7 @@ int perspective(T *d, int n, perspective_state &p, uint32_t c0, uint32_t dc, con
    const __m128i v_shift = _mm_cvtsi32_si128(16 - t.row_shift);
    const __m256i v_mask = _mm256_set1_epi32(static_cast<int>(t.vmask << t.row_shift));
    const __m256i u_mask = _mm256_set1_epi32(static_cast<int>(t.umask));
-   const uint32_t l = sizeof(T) == 2 ? ((light & 0xFFFF) | (light & 0xFFFF) << 16) & 0x07E0F81Fu : light;
-   const __m256i y = _mm256_set1_epi32(static_cast<int>(l));
+   const __m256i y = light_lanes<T>(light);
    __m256i c = lanes_of(c0, dc);
    const __m256i c_step = _mm256_set1_epi32(static_cast<int>(dc * 8));
    const T *texels = static_cast<const T *>(t.base);
@@ -202,18 +196,7 @@ int perspective(T *d, int n, perspective_state &p, uint32_t c0, uint32_t dc, con
                                    static_cast<uint32_t>(p.v), static_cast<uint32_t>(dv2));
       p.u = four_steps(p.u, du2);
       p.v = four_steps(p.v, dv2);
-      const __m256i i = texel_index(u, v, v_shift, v_mask, u_mask);
-      if constexpr (sizeof(T) == 2) {
-         __m128i px = fetch16(texels, i);
-         if constexpr (Lit)
-            px = narrow16(lit16x8(_mm256_cvtepu16_epi32(px), c, y));
-         _mm_storeu_si128(reinterpret_cast<__m128i *>(d + done), px);
-      } else {
-         __m256i px = fetch32(texels, i);
-         if constexpr (Lit)
-            px = lit32x8(px, c, y);
-         _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + done), px);
-      }
+      put_texels<T, Lit>(d + done, texels, texel_index(u, v, v_shift, v_mask, u_mask), c, y);
       if constexpr (Lit)
          c = _mm256_add_epi32(c, c_step);
    }
@@ -225,13 +208,13 @@ int perspective(T *d, int n, perspective_state &p, uint32_t c0, uint32_t dc, con
 int affine_span16_avx2(uint16_t *d, int n, const affine_start &s, const packed_texture &t, bool lit,
                        uint32_t light)
 {
-   return lit ? affine16<true>(d, n, s, t, light) : affine16<false>(d, n, s, t, light);
+   return lit ? affine<uint16_t, true>(d, n, s, t, light) : affine<uint16_t, false>(d, n, s, t, light);
 }
 
 int affine_span32_avx2(uint32_t *d, int n, const affine_start &s, const packed_texture &t, bool lit,
                        uint32_t light)
 {
-   return lit ? affine32<true>(d, n, s, t, light) : affine32<false>(d, n, s, t, light);
+   return lit ? affine<uint32_t, true>(d, n, s, t, light) : affine<uint32_t, false>(d, n, s, t, light);
 }
 
 int perspective_span16_avx2(uint16_t *d, int n, perspective_state &p, uint32_t c, uint32_t dc,

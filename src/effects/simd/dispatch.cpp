@@ -187,9 +187,9 @@ int no_kernel(const Args &...)
 // sizes), AVX2 for the smears (1.06-1.93x).  The splats and the lines have
 // no AVX-512 kernels (one 2x2 block per pass fills a quarter of a 512-bit
 // register, and the batch splats took 1.04-1.25x), so they take AVX2's
-// wherever AVX-512 is the path.  Below
-// AVX-512 every family takes the best path (AVX2 took 0.5-0.9x SSE2's time
-// for every family in the report's runs).
+// wherever AVX-512 is the path.  Below AVX-512 every family takes the best
+// path (AVX2 took 0.5-0.9x SSE2's time for every family in the report's
+// runs).
 int simd_family_path(int family, int best, int asked)
 {
    const int p = asked < 0 ? best : lowered(asked, best);

@@ -730,6 +730,15 @@ int sample_kernel(const unsigned char *base, int32_t pitch, const wrap_side &ws,
 // bottom-right, bottom-left).  Blocks are done one after another, so a splat
 // sees what the splats before it wrote.
 
+// Whether the spans of two pixels at a and b share a byte: |a - b| below
+// two pixels, in bytes.
+template <class T>
+inline bool spans_meet(const T *a, const T *b)
+{
+   return reinterpret_cast<uintptr_t>(a) - reinterpret_cast<uintptr_t>(b) + (2 * sizeof(T) - 1) <
+          4 * sizeof(T) - 1;
+}
+
 // The block at rows t and u blended toward c (mixed form) by the weights of
 // s's lanes 0-3.
 template <class T>
@@ -742,10 +751,7 @@ inline void blend_block_lanes(T *t, T *u, vec32 c, vec32 s)
       else
          store_block16(a, b, pack_lanes16(blend_spread_lanes16(spread_lanes16(load_block16(a, b)), c, w)));
    };
-   // |u - t| below two pixels, in bytes.
-   const uintptr_t apart =
-      reinterpret_cast<uintptr_t>(u) - reinterpret_cast<uintptr_t>(t) + (2 * sizeof(T) - 1);
-   if (apart >= 4 * sizeof(T) - 1) {
+   if (!spans_meet(u, t)) {
       blend(t, u, s);
       return;
    }
@@ -872,10 +878,6 @@ int line_kernel(const picture &p, const clip_rect &c, const float *xs, const flo
       else
          return and32(r, spread_mask);   // spread16(pack16(r))
    };
-   // Whether two spans of two pixels at a and b share a byte.
-   const auto near = [](const T *a, const T *b) {
-      return reinterpret_cast<uintptr_t>(a) - reinterpret_cast<uintptr_t>(b) + (2 * px - 1) < 4 * px - 1;
-   };
 
    uint32_t ix[lanes32], iy[lanes32], inside[lanes32];
    float tail_x[lanes32] = {}, tail_y[lanes32] = {};
@@ -975,7 +977,8 @@ int line_kernel(const picture &p, const clip_rect &c, const float *xs, const flo
                              : q2 <= 2 * px ? static_cast<int>(q2 / px)
                                             : 9;
                a = select32(load32(carry.taken[k]), permute4_32(before, load32(carry.from[k])), a);
-            } else if (near(t, bt) || near(t, bu) || near(u, bt) || near(u, bu)) {
+            } else if (spans_meet<T>(t, bt) || spans_meet<T>(t, bu) || spans_meet<T>(u, bt) ||
+                       spans_meet<T>(u, bu)) {
                a = load_form(t, u);
             }
          }

@@ -194,8 +194,8 @@ inline v128_t cmpgt32(v128_t a, v128_t b)
 // A table lookup of bytes: lane i's four bytes from 4 * idx[i] on.
 inline v128_t permute4_32(v128_t v, v128_t idx)
 {
-   const v128_t bytes = wasm_i32x4_add(wasm_i32x4_mul(wasm_v128_and(idx, wasm_u32x4_splat(3)), wasm_u32x4_splat(0x04040404u)),
-                                       wasm_u32x4_splat(0x03020100u));
+   const v128_t first = wasm_i32x4_mul(wasm_v128_and(idx, wasm_u32x4_splat(3)), wasm_u32x4_splat(0x04040404u));
+   const v128_t bytes = wasm_i32x4_add(first, wasm_u32x4_splat(0x03020100u));
    return wasm_i8x16_swizzle(v, bytes);
 }
 template <int k>

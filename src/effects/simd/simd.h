@@ -52,7 +52,8 @@ bool simd_of_family(int path);
 // (AVX2 and AVX-512 need the OS to save the wider registers; AVX-512 needs
 // its F, BW and VL parts; NEON is part of every aarch64 CPU; wasm is chosen
 // when the module is built, as a module with SIMD128 loads only where the
-// engine runs it); simd_none in a build without kernels.  The CPU runs every path of its family up to it.
+// engine runs it); simd_none in a build without kernels.  The CPU runs every
+// path of its family up to it.
 int simd_best();
 
 // The path a TUBEFX_SIMD setting (nullptr when unset; a name of this family's
